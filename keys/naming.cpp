@@ -34,25 +34,6 @@ std::string KeyboardText(const KeyFunctionCode& code) {
 
 }  // namespace
 
-SlotMacroDirectory::SlotMacroDirectory(config::StorageKind storage, std::vector<Slot> slots,
-                                       std::vector<std::string> names)
-    : storage_(storage), slots_(std::move(slots)), names_(std::move(names)) {}
-
-std::string SlotMacroDirectory::MacroNameAt(std::uint16_t address) const {
-    std::optional<std::size_t> match;
-    if (storage_ == config::StorageKind::I2C) {
-        for (std::size_t i = 0; i < slots_.size() && i < kPackedMacroSlots; ++i)
-            if (slots_[i].length != 0 && slots_[i].address == address) match = i;
-    } else if (storage_ == config::StorageKind::Flash) {
-        if (address >= kPagedMacroBase && (address - kPagedMacroBase) % kPagedMacroStride == 0) {
-            const std::size_t slot = (address - kPagedMacroBase) / kPagedMacroStride;
-            if (slot < kPagedMacroSlots) match = slot;
-        }
-    }
-    if (!match || *match >= names_.size()) return {};
-    return names_[*match];
-}
-
 int FireKeyOfCode(const KeyFunctionCode& code, std::uint8_t fireKeyIds) {
     const int id = code[1] & 0x0F;
     if (id == (fireKeyIds & 0x0F)) return 1;

@@ -6,9 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "config/storage.h"
 #include "keys/codes.h"
 #include "resources/string_table.h"
 
@@ -21,30 +19,6 @@ class MacroDirectory {
     // Name of the macro starting at `address`; "" when none does.
     virtual std::string MacroNameAt(std::uint16_t address) const = 0;
 };
-
-// The matching rule over the store's slots. I2C storage: of the slots holding a macro
-// (length not 0) the last whose address equals the code's address. Flash storage: slot i
-// answers for 0x4000 + 0x100 i. No storage kind: nothing matches.
-class SlotMacroDirectory : public MacroDirectory {
-  public:
-    struct Slot {
-        std::uint16_t length = 0;
-        std::uint16_t address = 0;
-    };
-    SlotMacroDirectory(config::StorageKind storage, std::vector<Slot> slots,
-                       std::vector<std::string> names);
-    std::string MacroNameAt(std::uint16_t address) const override;
-
-  private:
-    config::StorageKind storage_;
-    std::vector<Slot> slots_;
-    std::vector<std::string> names_;
-};
-
-inline constexpr std::uint16_t kPagedMacroBase = 0x4000;
-inline constexpr std::uint16_t kPagedMacroStride = 0x100;
-inline constexpr int kPagedMacroSlots = 32;
-inline constexpr int kPackedMacroSlots = 15;
 
 struct NamingContext {
     const res::StringTable& strings;
