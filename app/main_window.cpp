@@ -63,6 +63,12 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     labelRun_.setInterval(200);
     connect(&labelRun_, &QTimer::timeout, this, [this] { LabelRunTimer(); });
     BuildControls();
+    context_ = std::make_unique<WindowContext>(image_, store_, texts_, readingDevice_, *link_,
+                                               *services_.prompt, appTitle_);
+    fireAim_ = std::make_unique<WindowFireAim>(
+        *this, [this](int n, const keys::FireSettings& s) { ShowFireSettings(n, s); }, aimLevel_);
+    keyPage_ = std::make_unique<KeyPageView>(*this, *context_, *fireAim_);
+    BuildRoutes();
     Startup();
     if (services_.startDevTimer) devTimer_.start();
 }
@@ -146,6 +152,30 @@ void TForm1::BuildControls() {
     for (int n = 2; n <= 5; ++n) controls_.value("gbPage" + C(n))->setVisible(false);
     qobject_cast<QComboBox*>(controls_.value("CB_Insert"))->addItems({"", "", "", ""});
     qobject_cast<QComboBox*>(controls_.value("CB_Insert"))->setCurrentIndex(0);
+}
+
+// Clicks and hovers by control family. A page adds its families with its view's Register.
+void TForm1::BuildRoutes() {
+    const ControlRoute clearAP = ClickRoute([this](const ControlHit&) { ClearAP(); });
+    for (const char* background : {"Img_Base_", "gbPage1", "Img_P1"})
+        routes_.Add(background, clearAP);
+    for (Page p : AllPages()) {
+        routes_.Add("Btn_" + std::string(PageButtonName(p)) + "_",
+                    ClickRoute([this, p](const ControlHit&) { PageSwitch(p); }));
+    }
+    routes_.Add("Btn_Reset_", ClickRoute([this](const ControlHit&) { Btn_Reset_0Click(); }));
+    routes_.Add("Btn_Exit_", ClickRoute([this](const ControlHit&) { Btn_Exit_0Click(); }));
+    routes_.Add("Btn_Web_", ClickRoute([this](const ControlHit&) { Btn_Web_0Click(); }));
+    routes_.Add("Btn_Lang", ClickRoute([this](const ControlHit& hit) {
+                    if (hit.index >= 1 && hit.index <= kLanguageCount) LanguageSwitch(hit.index);
+                }));
+    for (const char* base : {"Save", "Load"}) {
+        routes_.Add(std::string("Btn_") + base + "_", ClickRoute([this, base](const ControlHit&) {
+                        SetPictures(QString("Img_%1_").arg(base), "SetS_02");
+                        if (!link_->Connected()) services_.prompt->Message(appTitle_, Tr("Str022"));
+                    }));
+    }
+    keyPage_->Register(routes_);
 }
 
 // ---- start-up ------------------------------------------------------------------------------
@@ -368,10 +398,6 @@ void TForm1::UnblockAllPages() {
     for (int n = 1; n <= 5; ++n) SetVisible("Disable_All_" + C(n), false);
 }
 
-void TForm1::HideAllMenu() {
-    for (const MenuDesign& m : Menus()) SetVisible(Q(m.panel), false);
-}
-
 std::vector<std::string> TForm1::ProfileKeyNames(int profile) const {
     const auto directory = config::MacroDirectoryOf(store_);
     const keys::NamingContext context{texts_, image_.PageParameter()[config::param::kFireKeyIds],
@@ -383,9 +409,13 @@ std::vector<std::string> TForm1::ProfileKeyNames(int profile) const {
     return names;
 }
 
-void TForm1::RefreshProfileKeys(int profile) {
-    const std::vector<std::string> names = ProfileKeyNames(profile);
-    for (int k = 0; k < config::kKeySlotCount; ++k) SetCaption("Key" + C(k + 1), Q(names[k]));
+void TForm1::ShowFireSettings(int fireKey, const keys::FireSettings& settings) {
+    const QString n = C(fireKey);
+    qobject_cast<QLineEdit*>(controls_.value("Edt_Repeat" + n))->setText(C(settings.repeat));
+    qobject_cast<QLineEdit*>(controls_.value("Edt_DelayTime" + n))->setText(C(settings.delay));
+    SetPicture("Img_Fire" + n + "Continue", settings.continueFlag ? "CbS_E" : "CbS_D");
+    qobject_cast<QCheckBox*>(controls_.value("cb_Fire" + n + "Continue"))
+        ->setChecked(settings.continueFlag);
 }
 
 void TForm1::PageSwitch(Page page) {
@@ -424,12 +454,14 @@ void TForm1::PageSwitch(Page page) {
     SetVisible("Disable", DisableShown(page, link_->Connected()));
     if (profile) {
         // Main offers the keyboard-mode switch function, Switch does not; Fixed leaves it.
-        if (page != Page::Fixed && link_->Connected()) {
-            controls_.value("Key_Profile")->setEnabled(page == Page::Main);
-        }
-        RefreshProfileKeys(*profile);
+        if (page != Page::Fixed && link_->Connected())
+            keyPage_->SetProfileKeyAllowed(page == Page::Main);
+        keyPage_->ShowProfile(*profile + 1);
         image_.PageParameter()[config::param::kActiveProfile] = static_cast<std::uint8_t>(*profile);
-    } else if (page == Page::Macro) {
+    } else {
+        keyPage_->LeaveProfiles();
+    }
+    if (page == Page::Macro) {
         SetVisible("Gb_Insert", insertMode_);
         SetVisible("Img_InsertBase", insertMode_);
         SetVisible("Gb_Delay", !insertMode_);
@@ -585,16 +617,9 @@ void TForm1::RefreshUI() {
             }
         }
     }
-    for (int f = 0; f < 3; ++f) {
-        qobject_cast<QLineEdit*>(controls_.value("Edt_Repeat" + C(f + 1)))
-            ->setText(C(fire[f].repeat));
-        qobject_cast<QLineEdit*>(controls_.value("Edt_DelayTime" + C(f + 1)))
-            ->setText(C(fire[f].delay));
-        SetPicture(QString("Img_Fire%1Continue").arg(f + 1),
-                   fire[f].continueFlag ? "CbS_E" : "CbS_D");
-        qobject_cast<QCheckBox*>(controls_.value(QString("cb_Fire%1Continue").arg(f + 1)))
-            ->setChecked(fire[f].continueFlag);
-    }
+    for (int f = 0; f < 3; ++f) ShowFireSettings(f + 1, fire[static_cast<std::size_t>(f)]);
+    // With no AIM button the level falls back to 1.
+    aimLevel_ = aimLevel >= 1 && aimLevel <= 12 ? aimLevel : 1;
     if (aimLevel >= 1 && aimLevel <= 12) {
         SetCaption("lbl_AIMDPIValue", Tr("Str" + std::to_string(299 + aimLevel)));
         for (int s = 1; s <= 12; ++s) {
@@ -611,7 +636,7 @@ void TForm1::RefreshUI() {
                     other == page ? "SetS_02" : "SetS_01");
     }
     SetPicture("Img_P1", PageBackground(page, state_.currentLanguage));
-    RefreshProfileKeys(active);
+    keyPage_->ShowProfile(active + 1);
 }
 
 settings::PageValues TForm1::ReadPageValues() const {
@@ -765,6 +790,7 @@ void TForm1::ShowMessage(const std::string& text) {
 
 void TForm1::LabelEnter(QWidget* w) {
     const std::string name = w->objectName().toStdString();
+    if (routes_.Enter(name)) return;
     const SkinFamily family = FamilyOfLabel(name);
     if (family == SkinFamily::None) return;
     const SkinPictures pics = PicturesOf(family);
@@ -782,6 +808,7 @@ void TForm1::LabelEnter(QWidget* w) {
 
 void TForm1::LabelLeave(QWidget* w) {
     const std::string name = w->objectName().toStdString();
+    if (routes_.Leave(name)) return;
     const SkinFamily family = FamilyOfLabel(name);
     if (family == SkinFamily::None) return;
     const SkinPictures pics = PicturesOf(family);
@@ -797,7 +824,9 @@ void TForm1::LabelLeave(QWidget* w) {
         return;
     }
     if (family == SkinFamily::Web) return;
+    // Once: a caption changed after its hover was ended must not get the old text back.
     SetCaption(hoverLabel_, Q(marquee_.Restore()));
+    hoverLabel_.clear();
 }
 
 void TForm1::LabelRunTimer() {
@@ -829,31 +858,7 @@ void TForm1::LabelRelease(QWidget*, QMouseEvent*) {
 }
 
 void TForm1::LabelClick(QWidget* w) {
-    const QString name = w->objectName();
-    if (name.startsWith("Img_Base_") || name == "gbPage1" || name == "Img_P1") {
-        ClearAP();
-        return;
-    }
-    if (!name.startsWith("Btn_") || CopyOf(name.toStdString()) == 0) return;
-    const QString base = name.mid(4, name.size() - 6);
-    for (Page p : AllPages()) {
-        if (base == Q(PageButtonName(p))) {
-            PageSwitch(p);
-            return;
-        }
-    }
-    if (base == "Reset") {
-        Btn_Reset_0Click();
-    } else if (base == "Exit") {
-        Btn_Exit_0Click();
-    } else if (base == "Web") {
-        Btn_Web_0Click();
-    } else if (base.startsWith("Lang")) {
-        LanguageSwitch(base.mid(4).toInt());
-    } else if (base == "Save" || base == "Load") {
-        SetPictures(QString("Img_%1_").arg(base), "SetS_02");
-        if (!link_->Connected()) services_.prompt->Message(appTitle_, Tr("Str022"));
-    }
+    routes_.Click(w->objectName().toStdString());
 }
 
 // ---- web, exit, painting -------------------------------------------------------------------

@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "app/control_routes.h"
+#include "app/pages/key_page_view.h"
+#include "app/pages/page_host.h"
 #include "app/services.h"
 #include "app/shell_rules.h"
 #include "app/widgets.h"
+#include "app/window_context.h"
 #include "config/default_image.h"
 #include "config/image.h"
 #include "config/transfer.h"
@@ -43,7 +47,8 @@ class TForm1 : public QWidget,
                public device::LinkListener,
                public device::Host,
                public config::TransferListener,
-               public LabelSink {
+               public LabelSink,
+               public PageHost {
   public:
     explicit TForm1(const WindowServices& services, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -65,7 +70,11 @@ class TForm1 : public QWidget,
     QTimer& DevTimer() { return devTimer_; }
     QTimer& LabelRun() { return labelRun_; }
     TFormLoadingUI* Busy() { return busy_; }
-    QWidget* Control(const QString& name) const { return controls_.value(name); }
+    QWidget* Control(const QString& name) const override { return controls_.value(name); }
+    // What the page controllers share, over the window's own state.
+    config::PageContext& PageContext() { return *context_; }
+    KeyPageView& KeyPage() { return *keyPage_; }
+    const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
     // Applies what a layout read holds, in its order; false (and LayoutError set) when the read
@@ -90,7 +99,7 @@ class TForm1 : public QWidget,
     void ButtonTypeB_1IconInit();
     void BlockAllPages();
     void UnblockAllPages();
-    void HideAllMenu();
+    void HideAllMenu() { keyPage_->HideAllMenu(); }
     void ClearAP() { HideAllMenu(); }
     void Btn_Read();
     void DataBufToUI();
@@ -128,12 +137,19 @@ class TForm1 : public QWidget,
     void LabelRelease(QWidget* label, QMouseEvent* event) override;
     void LabelClick(QWidget* label) override;
 
+    // PageHost
+    void EndHover(QWidget* label) override { LabelLeave(label); }
+    QWidget* MainWindow() override { return this; }
+    PictureCache& Pictures() override { return pictures_; }
+    bool OnWayland() const override { return wayland_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildControls();
+    void BuildRoutes();
     void Startup();
     void Step(StartupStep step) { startupLog_.push_back(step); }
     void Fault(const std::exception& e);
@@ -150,7 +166,6 @@ class TForm1 : public QWidget,
     // One position key pair (base "btn_a3", "dpi2_steps", ...) applied to its controls.
     void PlacePoint(const std::string& base, int px, int py);
     void ApplyTexts();
-    void TranslateKeyCaptions();
     void LoadWebLink();
     void UpdateWindowMask();
 
@@ -166,8 +181,9 @@ class TForm1 : public QWidget,
     // pages
     void ShowGroup(int group);
     void SetPageSelected(Page page);
-    void RefreshProfileKeys(int profile);
     std::vector<std::string> ProfileKeyNames(int profile) const;
+    // The Advanced page's boxes of fire key 1..3 show `settings`.
+    void ShowFireSettings(int fireKey, const keys::FireSettings& settings);
     void RefreshUI();
     void Radio(const QString& name);  // selects a hidden choice
     void RefreshStorageControls();
@@ -198,6 +214,13 @@ class TForm1 : public QWidget,
     QString maskOf_;  // background the window's shape was made from
     std::vector<StartupStep> startupLog_;
     TFormLoadingUI* busy_ = nullptr;
+
+    // pages
+    std::unique_ptr<WindowContext> context_;
+    std::unique_ptr<WindowFireAim> fireAim_;
+    int aimLevel_ = 0;  // `AimLevel`; 0 until a profile sets it
+    std::unique_ptr<KeyPageView> keyPage_;
+    ControlRoutes routes_;
 
     // kept from the layout
     QColor dpiSelected_, dpiUnselected_, macroText_, macroListText_;

@@ -490,7 +490,7 @@ void TForm1::ApplyTexts() {
     for (const auto& b : nav) {
         for (int c = 1; c <= 5; ++c) SetCaption(QString("Btn_%1_%2").arg(b.base).arg(c), Tr(b.key));
     }
-    TranslateKeyCaptions();
+    keyPage_->TranslateCaptions();
     const QString marker = " " + Tr("Str200") + " ";
     for (const auto& [item, key] : kMenuCaptions) SetCaption(item, marker + Tr(key));
     for (const keys::CatalogueEntry& e : keys::Catalogue()) {
@@ -511,14 +511,6 @@ void TForm1::ApplyTexts() {
     SetCaption("lbl_BINPath", Tr("Str442"));
     SetCaption("Btn_LoadBIN", Tr("Str440"));
     SetCaption("Btn_Program", Tr("Str441"));
-}
-
-void TForm1::TranslateKeyCaptions() {
-    for (int k = 1; k <= 12; ++k) {
-        auto* label = qobject_cast<QLabel*>(controls_.value("Key" + C(k)));
-        const std::string key = res::FindStringKey(label->text().toStdString());
-        if (!key.empty()) label->setText(Tr(key));
-    }
 }
 
 void TForm1::LanguageSwitch(int language) {

@@ -3,10 +3,49 @@
 
 #include <vector>
 
+#include "app/control_routes.h"
 #include "app/shell_rules.h"
 
 namespace kelv::app {
 namespace {
+
+TEST(ControlRoutes, LongestPrefixWinsAndTheDigitsAfterItAreTheIndex) {
+    std::string ran;
+    auto route = [&ran](std::string tag) {
+        return ClickRoute(
+            [&ran, tag](const ControlHit& hit) { ran = tag + ":" + std::to_string(hit.index); });
+    };
+    ControlRoutes routes;
+    routes.Add("Key", route("caption"));
+    routes.Add("Key_", route("item"));
+    routes.Add("Key_Assembly", route("assembly"));
+    routes.Add("Btn_Lang", route("lang"));
+    routes.Add("Btn_Main_", route("main"));
+    routes.Add("gbPage1", route("background"));
+    routes.Add("Btn_Main_", route("main2"));  // replaces the first
+    const struct {
+        const char* name;
+        const char* ran;  // "" = no route
+    } cases[] = {
+        {"Key7", "caption:7"},
+        {"Key12", "caption:12"},
+        {"Key_Left", "item:-1"},
+        {"Key_Assembly", "assembly:-1"},
+        {"Btn_Lang2_3", "lang:2"},
+        {"Btn_Main_4", "main2:4"},
+        {"gbPage1", "background:-1"},
+        {"gbPage2", ""},
+        {"Btn_LoadBIN", ""},
+        {"Img_Key3", ""},
+        {"Key99999999999", "caption:-1"},
+    };
+    for (const auto& c : cases) {
+        ran.clear();
+        EXPECT_EQ(routes.Click(c.name), *c.ran != '\0') << c.name;
+        EXPECT_EQ(ran, c.ran) << c.name;
+        EXPECT_FALSE(routes.Enter(c.name)) << c.name;  // click-only routes leave hovers alone
+    }
+}
 
 TEST(Marquee, ScrollsWithAGapAndRestores) {
     struct Case {

@@ -1,0 +1,25 @@
+// What a page view needs from the main window that owns it: its controls by name, the end of a
+// caption's hover, the window itself (dialogs are placed over it), and the picture cache.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace kelv::app {
+
+class PictureCache;
+
+class PageHost {
+  public:
+    virtual ~PageHost() = default;
+    virtual QWidget* Control(const QString& name) const = 0;
+    // Ends a label's hover as leaving it does: normal picture, marquee stopped, caption back.
+    virtual void EndHover(QWidget* label) = 0;
+    virtual QWidget* MainWindow() = 0;
+    virtual PictureCache& Pictures() = 0;
+    // Native Wayland: window masks do not shape what is drawn.
+    virtual bool OnWayland() const = 0;
+};
+
+}  // namespace kelv::app

@@ -1,0 +1,72 @@
+// The window's side of what page controllers take: the page context over the window's own
+// state, and the Advanced page's fire boxes and AIM level as the key menus read them.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "app/pages/page_host.h"
+#include "app/services.h"
+#include "config/page_context.h"
+#include "device/device_link.h"
+#include "keys/fire_aim.h"
+
+namespace kelv::app {
+
+// References to the window's members, so a language switch, a read in progress or a lost
+// mouse is seen at once.
+class WindowContext : public config::PageContext, public config::Prompt {
+  public:
+    WindowContext(config::ConfigImage& image, macros::MacroStore& store,
+                  const res::StringTable& texts, const bool& readingDevice,
+                  device::DeviceLink& link, app::Prompt& prompt, const QString& title)
+        : image_(image),
+          store_(store),
+          texts_(texts),
+          readingDevice_(readingDevice),
+          link_(link),
+          pieces_(link),
+          prompt_(prompt),
+          title_(title) {}
+
+    config::ConfigImage& Image() override { return image_; }
+    macros::MacroStore& Store() override { return store_; }
+    const res::StringTable& Texts() const override { return texts_; }
+    bool ReadingDevice() const override { return readingDevice_; }
+    bool Connected() const override { return link_.Connected(); }
+    device::Layout Layout() const override { return link_.CurrentLayout(); }
+    config::PieceWriter& Pieces() override { return pieces_; }
+    config::Prompt& Notices() override { return *this; }
+    void Message(std::string_view key) override;
+
+  private:
+    config::ConfigImage& image_;
+    macros::MacroStore& store_;
+    const res::StringTable& texts_;
+    const bool& readingDevice_;
+    device::DeviceLink& link_;
+    config::LinkPieceWriter pieces_;
+    app::Prompt& prompt_;
+    const QString& title_;
+};
+
+// The fire settings are read from `Edt_Repeat1`..3, `Edt_DelayTime1`..3 and `cb_Fire1Continue`..3;
+// `show` puts loaded settings into them.
+class WindowFireAim : public keys::FireAimSettings {
+  public:
+    WindowFireAim(const PageHost& host, std::function<void(int, const keys::FireSettings&)> show,
+                  const int& aimLevel)
+        : host_(host), show_(std::move(show)), aimLevel_(aimLevel) {}
+    std::optional<keys::FireSettings> Fire(int fireKey) const override;
+    std::optional<int> AimLevel() const override;
+    void LoadFire(int fireKey, const keys::FireSettings& settings) override {
+        show_(fireKey, settings);
+    }
+
+  private:
+    const PageHost& host_;
+    std::function<void(int, const keys::FireSettings&)> show_;
+    const int& aimLevel_;  // 0 before any profile set it
+};
+
+}  // namespace kelv::app
