@@ -22,6 +22,7 @@
 
 #include "app/busy_form.h"
 #include "app/design.h"
+#include "app/trace.h"
 #include "app/window_util.h"
 #include "config/macro_directory.h"
 #include "keys/catalogue.h"
@@ -33,15 +34,6 @@ namespace kelv::app {
 namespace {
 
 const char* const kWindowTitle = "KELV731x Gaming Mouse v1.0";
-
-// With KELV_TRACE set, milestones go to stdout with a wall-clock time in milliseconds, for the
-// smoke test and the benchmark scripts.
-void Trace(const char* what) {
-    static const bool on = qEnvironmentVariableIsSet("KELV_TRACE");
-    if (!on) return;
-    std::printf("%s %lld\n", what, static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-    std::fflush(stdout);
-}
 
 bool Wayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -686,6 +678,7 @@ void TForm1::Btn_Read() {
     readingDevice_ = true;
     transfer_->ReadAll(image_, store_);
     readingDevice_ = false;
+    for (int k = 1; k <= keys::kButtonCount; ++k) TraceRects(controls_.value("Key" + C(k)));
     Trace("read-done");
 }
 

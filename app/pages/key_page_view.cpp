@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "app/trace.h"
 #include "app/window_util.h"
 #include "keys/catalogue.h"
 #include "resources/language.h"
@@ -13,6 +14,7 @@ namespace kelv::app {
 namespace {
 
 const QColor kHighlight(0, 128, 128);
+const QColor kPanel(240, 240, 240);  // the desktop's face colour, not the window's see-through key
 constexpr int kMacroRowHeight = 20;
 
 const QString kSubmenus[] = {"Pnl_MseKey", "Pnl_Special", "Pnl_FireKey", "Pnl_Media",
@@ -55,6 +57,9 @@ KeyPageView::KeyPageView(PageHost& host, config::PageContext& context,
     // Menu items: left-aligned black text; categories carry ">>" at their right end.
     for (const char* panel : {"Pnl_Main", "Pnl_MseKey", "Pnl_Special", "Pnl_FireKey", "Pnl_Media",
                               "Pnl_WWW", "Pnl_MyPC"}) {
+        QPalette pal = C(panel)->palette();
+        pal.setColor(QPalette::Window, kPanel);
+        C(panel)->setPalette(pal);
         for (QObject* child : C(panel)->children()) {
             auto* item = qobject_cast<QLabel*>(child);
             if (!item) continue;
@@ -158,6 +163,7 @@ void KeyPageView::ShowPnlMain_OnClick(int k) {
     menu->move(at.x, at.y);
     menu->show();
     menu->raise();
+    TraceRects(menu);
 }
 
 void KeyPageView::KeyByTagMouseEnter(QWidget* item) {
@@ -180,6 +186,7 @@ void KeyPageView::KeyByTagMouseEnter(QWidget* item) {
     menu->show();
     menu->raise();
     main->show();
+    TraceRects(menu);
 }
 
 void KeyPageView::KeyStatusMouseEnter(QWidget* item) {
@@ -206,6 +213,7 @@ void KeyPageView::KeyStatusOnClick(QWidget* item) {
     HideAllMenu();
     editor_.AssignFunction(tag);
     ShowCaptions();
+    Trace("assigned");
 }
 
 void KeyPageView::Key_AssemblyClick() {
@@ -223,11 +231,13 @@ void KeyPageView::LB_NameClick(int row) {
     HideAllMenu();
     editor_.AssignMacro(row);
     ShowCaptions();
+    Trace("assigned");
 }
 
 void KeyPageView::ApplyCombination(const keys::CombinationResult& result) {
     editor_.ApplyCombination(result);
     ShowCaptions();
+    Trace("assigned");
 }
 
 }  // namespace kelv::app

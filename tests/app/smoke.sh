@@ -62,6 +62,25 @@ sleep 0.3
 away
 shot page1-main
 
+# The typical event: Key3, then "Standard", then "Middle Key", with the pointer as a user moves
+# it. The window prints where its controls are (KELV_TRACE).
+centre() {  # control name -> "x y" of its centre, from the newest rectangle printed
+    awk -v n="$1" '$1 == "rect" && $2 == n {x = $3 + int($5 / 2); y = $4 + int($6 / 2)}
+        END {if (x != "") print x, y}' "$log"
+}
+point() {  # control name: move the pointer onto it
+    local at; at="$(centre "$1")"
+    [ -n "$at" ] || { echo "smoke: no rectangle of $1"; cat "$log"; exit 1; }
+    xdotool mousemove --window "$wid" $at; sleep 0.3
+}
+point Key3; xdotool click 1; sleep 0.3
+wait_for "rect Pnl_Main "
+point Key_Standard
+wait_for "rect Pnl_MseKey "
+shot key-menu
+point Key_Middle; xdotool click 1
+wait_for "^assigned "
+
 # Page buttons of the language 1 layout (image left/top + half the 127 x 36 picture).
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.4; }
 i=2
@@ -107,6 +126,14 @@ before="$(stat -c %.9Y "$state" 2>/dev/null || echo none)"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 after="$(stat -c %.9Y "$state" 2>/dev/null || echo none)"
 [ "$after" != none ] && [ "$after" != "$before" ] || { echo "smoke: virtual mouse not saved on SIGTERM"; exit 1; }
+# What the clicks wrote is in the virtual mouse's memory.
+if [ -n "$kelvctl" ]; then
+    code="$("$kelvctl" --virtual-mouse="$state" dump --json | python3 -c '
+import json, sys
+profile = json.load(sys.stdin)["profiles"][0]
+print(next(b["code"] for b in profile["buttons"] if b["button"] == 3))')"
+    [ "$code" = 01040000 ] || { echo "smoke: profile 1 button 3 holds $code, not 01040000"; exit 1; }
+fi
 
 # The English language, started from the command line.
 log="$out/smoke-lang3.log"
