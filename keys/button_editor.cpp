@@ -89,6 +89,7 @@ void ButtonEditor::ShowProfile(int profile) {
 
 void ButtonEditor::TranslateCaptions(const std::function<std::string(std::string_view)>& keyOf) {
     for (std::string& caption : captions_) {
+        if (caption.empty()) continue;
         const std::string key = keyOf(caption);
         if (!key.empty()) caption = Text(key);
     }

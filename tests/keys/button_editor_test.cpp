@@ -359,17 +359,21 @@ TEST_F(ButtonEditorTest, SubmenusOfTheCategories) {
 
 TEST_F(ButtonEditorTest, TranslationKeepsWhatIsNoLanguageString) {
     SetCode(1, 2, "02030400");
+    SetCode(1, 4, "00000000");  // no name
     editor.ShowProfile(1);
-    const res::MapStringTable german{{"Str210", "Linke Taste"}, {"Str211", "Rechte Taste"}};
+    const res::MapStringTable german{
+        {"Str210", "Linke Taste"}, {"Str211", "Rechte Taste"}, {"Str299", "?"}};
     context.SetTexts(german);
     editor.TranslateCaptions([](std::string_view text) -> std::string {
         if (text == "Left Key") return "Str210";
         if (text == "Right Key") return "Str211";
-        return {};
+        // Some table may hold an empty text under some key; an empty caption is no string.
+        return text.empty() ? "Str299" : "";
     });
     EXPECT_EQ(editor.Caption(1), "Linke Taste");
     EXPECT_EQ(editor.Caption(2), "Ctrl+Shift+A");
     EXPECT_EQ(editor.Caption(3), "Rechte Taste");
+    EXPECT_EQ(editor.Caption(4), "");
 }
 
 TEST(MenuPlacement, TurnsAtTheWindowEdges) {
