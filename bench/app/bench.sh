@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Measures kelv731x under Xvfb: start-up to the first painted frame (median of runs), resident
-# memory after start-up, processor use while idle with the virtual mouse attached, and the
-# hover picture swap. Usage: bench/app/bench.sh [BUILD_DIR]   (default: build)
+# memory after start-up, processor use while idle with the virtual mouse attached, the hover
+# picture swap and how soon a key menu is on screen.
+# Usage: bench/app/bench.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
 bin="$build/app/kelv731x"
 hover="$build/bench/app/app_hover_bench"
+menu="$build/bench/app/app_menu_bench"
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -51,3 +53,4 @@ awk -v c="$((c1 - c0))" -v hz="$hz" -v ns="$((s1 - s0))" \
 kill $pid; wait $pid 2>/dev/null || true
 
 if [ -x "$hover" ]; then "$hover"; else echo "hover: build app_hover_bench first"; fi
+if [ -x "$menu" ]; then "$menu"; else echo "menu: build app_menu_bench first"; fi
