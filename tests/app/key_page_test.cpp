@@ -241,5 +241,24 @@ TEST_F(KeyPageTest, MouseVanishingDuringASlotWriteFallsBackToTheNoDeviceView) {
     EXPECT_EQ(Window().Image().ProfileCode(0, 5), "07000000");
 }
 
+device::VirtualMouseOptions ChipType(std::uint8_t chipType) {
+    device::VirtualMouseOptions options;
+    options.chipType = chipType;
+    return options;
+}
+
+class ChipTypeOneTest : public KeyPageTest {
+  protected:
+    ChipTypeOneTest() : KeyPageTest(ChipType(1)) {}
+};
+
+TEST_F(ChipTypeOneTest, TheMacroItemIsCutOff) {
+    Connect();
+    Click("Key3");
+    EXPECT_EQ(W("Pnl_Main")->height(), 146);
+    EXPECT_GT(W("Key_Macro")->geometry().bottom(), W("Pnl_Main")->height());
+    EXPECT_LE(W("Key_Assembly")->geometry().bottom(), W("Pnl_Main")->height());
+}
+
 }  // namespace
 }  // namespace kelv::app
