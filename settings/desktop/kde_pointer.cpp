@@ -109,7 +109,8 @@ class UserFile {
 
 KdeOptions KdeOptions::FromEnvironment() {
     KdeOptions o;
-    o.configHome = EnvOr("XDG_CONFIG_HOME", EnvOr("HOME", "") + "/.config");
+    const std::string home = EnvOr("HOME", "");
+    o.configHome = EnvOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
     const std::string dirs = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg");
     std::size_t start = 0;
     while (start <= dirs.size()) {

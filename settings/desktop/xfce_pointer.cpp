@@ -12,17 +12,27 @@ namespace {
 constexpr int kCallTimeoutMs = 3000;
 constexpr int kDefaultDoubleClick = 400;
 
-// One call to org.xfce.Xfconf; the reply, or nullptr on any failure. The service is started on
-// demand by the bus.
-GVariant* Call(const char* method, GVariant* args, const GVariantType* reply) {
+// One call to org.xfce.Xfconf; the reply, or nullptr on any failure, with the D-Bus error's name
+// where asked. The service is started on demand by the bus.
+GVariant* Call(const char* method, GVariant* args, const GVariantType* reply,
+               std::string* errorName = nullptr) {
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) {
         if (args) g_variant_unref(g_variant_ref_sink(args));
         return nullptr;
     }
+    GError* error = nullptr;
     GVariant* result = g_dbus_connection_call_sync(
         bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, args, reply,
-        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
+        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+    if (error) {
+        if (errorName) {
+            gchar* name = g_dbus_error_get_remote_error(error);
+            *errorName = name ? name : "";
+            g_free(name);
+        }
+        g_error_free(error);
+    }
     g_object_unref(bus);
     return result;
 }
@@ -39,15 +49,10 @@ std::optional<double> NumberOf(GVariant* v) {
 // Every "/<device>/Acceleration" of the pointers channel with its value. Absent when the
 // service does not answer; empty when the channel has none.
 std::optional<std::vector<std::pair<std::string, std::optional<double>>>> StoredAccelerations() {
+    // A channel that does not exist yet answers with no properties.
     GVariant* reply =
         Call("GetAllProperties", g_variant_new("(ss)", "pointers", "/"), G_VARIANT_TYPE("(a{sv})"));
-    if (!reply) {
-        // A channel that does not exist yet is refused with an error; tell it from a dead service.
-        GVariant* channels = Call("ListChannels", nullptr, G_VARIANT_TYPE("(as)"));
-        if (!channels) return std::nullopt;
-        g_variant_unref(channels);
-        return std::vector<std::pair<std::string, std::optional<double>>>{};
-    }
+    if (!reply) return std::nullopt;
     std::vector<std::pair<std::string, std::optional<double>>> found;
     GVariantIter* iter = nullptr;
     g_variant_get(reply, "(a{sv})", &iter);
@@ -115,9 +120,10 @@ PointerSupport XfcePointerSettings::Support() const {
 
 PointerValues XfcePointerSettings::Read() {
     PointerValues v;
+    std::string error;
     GVariant* reply =
         Call("GetProperty", g_variant_new("(ss)", "xsettings", "/Net/DoubleClickTime"),
-             G_VARIANT_TYPE("(v)"));
+             G_VARIANT_TYPE("(v)"), &error);
     if (reply) {
         GVariant* value = nullptr;
         g_variant_get(reply, "(v)", &value);
@@ -126,7 +132,7 @@ PointerValues XfcePointerSettings::Read() {
             v.doubleClickTime = static_cast<int>(*ms);
         g_variant_unref(value);
         g_variant_unref(reply);
-    } else if (ServiceAnswers()) {
+    } else if (error == "org.xfce.Xfconf.Error.PropertyNotFound") {
         v.doubleClickTime = kDefaultDoubleClick;  // not set: the toolkits' default
     }
     if (const auto stored = StoredAccelerations()) {
