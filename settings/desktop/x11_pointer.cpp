@@ -83,7 +83,7 @@ X11PointerSettings::~X11PointerSettings() {
     if (display_) XCloseDisplay(display_);
 }
 
-std::vector<int> X11PointerSettings::LibinputDevices() {
+std::vector<int> X11PointerSettings::LibinputDevices() const {
     std::vector<int> ids;
     if (!display_ || !hasXInput2_ || speedAtom_ == None || floatAtom_ == None) return ids;
     int count = 0;
@@ -114,7 +114,7 @@ PointerSupport X11PointerSettings::Support() const {
     PointerSupport s;
     if (!display_) return s;
     s.acceleration = s.threshold1 = true;
-    s.speed = !const_cast<X11PointerSettings*>(this)->LibinputDevices().empty();
+    s.speed = !LibinputDevices().empty();
     return s;
 }
 

@@ -32,7 +32,7 @@ class X11PointerSettings : public DesktopPointerSettings {
     bool Apply(const PointerValues& values) override;
 
   private:
-    std::vector<int> LibinputDevices();
+    std::vector<int> LibinputDevices() const;
 
     _XDisplay* display_ = nullptr;
     bool hasXInput2_ = false;
