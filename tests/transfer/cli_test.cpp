@@ -88,6 +88,31 @@ TEST_F(Kelvctl, DumpJsonDecodesTheMouseForEachPackedLayout) {
     }
 }
 
+// The printed configurations are an interface (docs/kelvctl-json.md): byte for byte what the
+// golden files hold. The profile files come from golden/make_fixtures.py.
+TEST_F(Kelvctl, PrintsExactlyTheGoldenOutputs) {
+    const std::string golden = KELV_GOLDEN_DIR;
+    const struct {
+        std::string args;
+        const char* expected;
+    } cases[] = {
+        {"dump --json", "dump_a.json"},
+        {"--virtual-layout=B dump --json", "dump_b.json"},
+        {"dump", "dump_a.txt"},
+        {"show --json " + golden + "/flash.bin", "show_flash.json"},
+        {"show --json --layout=B " + golden + "/escapes.bin", "show_escapes.json"},
+        {"show --layout=B " + golden + "/escapes.bin", "show_escapes.txt"},
+        {"show --json " + golden + "/sections.bin", "show_sections.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(Path("mouse.vm"));
+        const Result r = Run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, Slurp(golden + "/" + c.expected));
+    }
+}
+
 TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
     std::vector<std::uint8_t> file = Bytes(Path("p.bin"));
