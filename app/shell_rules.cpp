@@ -341,7 +341,7 @@ std::string_view AppUsage() {
     static const std::string usage =
         "Usage: kelv731x [--language N] [--virtual-mouse[=FILE]] [options]\n"
         "  --language N             start in language N (1..3, default 1)\n" +
-        std::string(device::kVirtualMouseHelp) +
+        device::VirtualMouseHelp() +
         "  SIGUSR1 unplugs the virtual mouse; the next one plugs it in again.\n";
     return usage;
 }

@@ -32,7 +32,7 @@ void PrintHelp(std::ostream& out) {
             << c.summary << "\n";
     }
     out << "\n"
-        << kGlobalHelp << device::kVirtualMouseHelp << "  --help                   this text\n";
+        << kGlobalHelp << device::VirtualMouseHelp() << "  --help                   this text\n";
 }
 
 // "--name=value" or "--name value"; true when `arg` is the option.

@@ -127,10 +127,78 @@ TEST_F(Kelvctl, VirtualMouseFileOutlivesTheRunAndIsNeverOverwrittenWhenDamaged) 
     EXPECT_EQ(std::filesystem::file_size(file), 100u);
 }
 
+TEST_F(Kelvctl, VirtualLogHasOneLinePerReportAndGrowsAcrossRuns) {
+    const std::string log = tree.Root() + "/reports.log";
+    ASSERT_EQ(Run("info --virtual-mouse --virtual-log=" + log).status, 0);
+    // The search's probe, then the identity query; fetches show the mouse's answer.
+    const std::string info =
+        "> 40 0D 00 00 00 00 00 00\n"
+        "< 41 00 00 C0 04 00 00 00\n"
+        "> 40 0D 00 00 00 00 00 00\n"
+        "< 41 00 00 C0 04 00 00 00\n";
+    EXPECT_EQ(Slurp(log), info);
+    ASSERT_EQ(Run("--virtual-log " + log + " --virtual-mouse info").status, 0);
+    EXPECT_EQ(Slurp(log), info + info);
+
+    const Result r = Run("info --virtual-mouse --virtual-log=" + tree.Root() + "/no/such/dir/x");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    EXPECT_NE(r.err.find("report log"), std::string::npos) << r.err;
+}
+
+// Each fault seen in the report log and in what kelvctl makes of it.
+TEST_F(Kelvctl, FaultSwitchesInjectTheirFaultAtTheGivenReport) {
+    const struct {
+        const char* fault;
+        int status;
+        const char* error;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"--virtual-refuse=1",
+         1,
+         "No Device Found",
+         {"> 40 0D 00 00 00 00 00 00 refused", "< 41 00 00 00 00 00 00 00"}},
+        {"--virtual-refuse=2",
+         1,
+         "did not accept the device-info command",
+         {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00",
+          "> 40 0D 00 00 00 00 00 00 refused"}},
+        {"--virtual-vanish-after=2",
+         1,
+         "did not accept the device-info command",
+         {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00"}},
+        {"--virtual-vanish-after=3",
+         1,
+         "storage kind",
+         {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00", "> 40 0D 00 00 00 00 00 00"}},
+        // The probe's answer is not looked at; the identity's is.
+        {"--virtual-garbage=1", 0, "", {}},
+        {"--virtual-garbage=2", 1, "storage kind", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string log = tree.Root() + "/fault.log";
+        std::filesystem::remove(log);
+        const Result r =
+            Run(std::string("info --virtual-mouse --virtual-log=") + log + " " + c.fault);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(OneLine(r.err)) << r.err;
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+        }
+        if (c.log.empty()) continue;
+        std::string expected;
+        for (const std::string& line : c.log) expected += line + "\n";
+        EXPECT_EQ(Slurp(log), expected);
+    }
+}
+
 TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     for (const char* args :
          {"frobnicate", "--virtual-layout=Q info --virtual-mouse", "info --virtual-layout=B",
-          "list extra --virtual-mouse", "--sysfs-root",
+          "info --virtual-garbage=2", "info --virtual-mouse --virtual-refuse=0",
+          "info --virtual-mouse --virtual-vanish-after",
+          "info --virtual-mouse --virtual-log=", "list extra --virtual-mouse", "--sysfs-root",
           "info --virtual-mouse=", "info --sysfs-root /nonexistent"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 1) << args;
