@@ -1,16 +1,43 @@
 // kelvctl's shared pieces: global options, the session (which HID port, which virtual mouse)
-// and the table of subcommands. A subcommand lives in its own file and registers itself with a
-// static CommandRegistrar, so adding one touches nothing else.
+// and the table of subcommands.
+//
+// Every subcommand lives in its own cmd_*.cpp and registers itself with a static
+// CommandRegistrar, so adding one touches nothing else. Its path is the words after "kelvctl";
+// a path of several words nests it under the command of the shorter path ("macro export" under
+// "macro"). A group is a command without Define: it only holds subcommands, is left out of the
+// tree while it holds none, and a missing parent is made an empty group. A command with Define
+// may hold subcommands too ("pointer" and "pointer set"): without one on the line, it runs
+// itself. Options and arguments are CLI11's; Define allocates what they fill, because the
+// tree is built anew on every Run().
+//
+// Example, cli/cmd_set_dpi.cpp for `kelvctl set dpi LEVEL VALUE` (the group "set" is
+// registered in cmd_set.cpp):
+//
+//   Action DefineSetDpi(CLI::App& app) {
+//       auto level = std::make_shared<int>(0);
+//       auto value = std::make_shared<int>(0);
+//       app.add_option("LEVEL", *level, "DPI level, 1..8")->required()->check(CLI::Range(1, 8));
+//       app.add_option("VALUE", *value, "DPI value, as dump shows it")->required();
+//       return [level, value](Session& session, std::ostream& out, std::ostream& err) {
+//           auto mouse = Connect(session, true, err);
+//           if (!mouse) return 1;
+//           ...
+//           return 0;
+//       };
+//   }
+//   const CommandRegistrar kSetDpi({"set dpi", "change the DPI value of a level", DefineSetDpi});
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "device/hid_port.h"
 #include "device/host.h"
@@ -50,20 +77,22 @@ class Session {
     device::HidPort* port_ = nullptr;
 };
 
+// Runs a parsed command: the exit status, with errors written to `err` as one line (use Fail).
+using Action = std::function<int(Session& session, std::ostream& out, std::ostream& err)>;
+
 struct Command {
-    std::string_view name;
-    std::string_view usage;    // arguments after the name, e.g. "[FILE]"
+    std::string_view path;     // "dump", "macro export"
     std::string_view summary;  // one line for --help
-    // Exit status; errors go to `err` as one line (use Fail).
-    int (*run)(Session& session, const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err);
+    // Adds the command's options and arguments to `app` and returns what runs it; nullptr
+    // for a group.
+    Action (*define)(CLI::App& app) = nullptr;
 };
 
 struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command);
 };
 
-// Registered subcommands, sorted by name.
+// Registered commands and groups, sorted by path.
 std::vector<Command> Commands();
 
 // Four lower-case hex digits, as IDs are written in listings and udev rules.

@@ -1,11 +1,10 @@
 #include "cli/cmd_support.h"
 
-#include "resources/language.h"
-
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 
+#include "cli/json_writer.h"
 #include "config/file_io.h"
 #include "config/macro_directory.h"
 #include "config/sections.h"
@@ -17,6 +16,10 @@
 namespace kelv::cli {
 
 namespace {
+
+// The containers of the configuration's JSON that take a line per item.
+constexpr std::string_view kConfigurationBlocks[] = {"parameter", "dpi",     "levels", "led",
+                                                     "profiles",  "buttons", "macros"};
 
 std::string Hex(unsigned value, int digits) {
     char text[16];
@@ -40,37 +43,6 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     return text;
 }
 
-std::string JsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (b) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    out += "\\u" + Hex(b, 4);
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 // Control characters shown as '?' on the terminal.
 std::string Printable(std::string_view utf8) {
     std::string out(utf8);
@@ -79,18 +51,16 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
-std::string JsonBool(bool b) {
-    return b ? "true" : "false";
+Json JsonRgb(config::Rgb c) {
+    Json colour;
+    colour["r"] = c.r;
+    colour["g"] = c.g;
+    colour["b"] = c.b;
+    return colour;
 }
 
-template <typename T>
-std::string JsonOptional(const std::optional<T>& value) {
-    return value ? std::to_string(*value) : "null";
-}
-
-std::string JsonRgb(config::Rgb c) {
-    return "{\"r\": " + std::to_string(c.r) + ", \"g\": " + std::to_string(c.g) +
-           ", \"b\": " + std::to_string(c.b) + "}";
+Json OrNull(const std::optional<int>& value) {
+    return value ? Json(*value) : Json(nullptr);
 }
 
 std::string TextRgb(config::Rgb c) {
@@ -194,65 +164,76 @@ void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
     const std::string storage(StorageText(c.storage));
 
     if (json) {
-        out << "{\n  \"format\": 1,\n  \"source\": " << JsonString(c.source)
-            << ",\n  \"layout\": " << JsonString(layout)
-            << ",\n  \"storage\": " << JsonString(storage) << ",\n  \"parameter\": {\n"
-            << "    \"storageMarker\": " << unsigned{StorageMarker(p)} << ",\n"
-            << "    \"vendorId\": " << VendorId(p) << ",\n"
-            << "    \"productId\": " << ProductId(p) << ",\n"
-            << "    \"productName\": " << JsonString(Latin1ToUtf8(ProductName(p))) << ",\n"
-            << "    \"activeProfile\": " << unsigned{ActiveProfile(p)} << ",\n"
-            << "    \"reportRate\": {\"code\": " << rate << ", \"hz\": " << ReportRateHz(rate)
-            << "},\n"
-            << "    \"dpi\": {\n      \"levelCount\": " << JsonOptional(levels)
-            << ",\n      \"currentLevel\": " << JsonOptional(current) << ",\n      \"levels\": [\n";
+        Json doc;
+        doc["format"] = 1;
+        doc["source"] = c.source;
+        doc["layout"] = layout;
+        doc["storage"] = storage;
+        Json& param = doc["parameter"];
+        param["storageMarker"] = unsigned{StorageMarker(p)};
+        param["vendorId"] = VendorId(p);
+        param["productId"] = ProductId(p);
+        param["productName"] = Latin1ToUtf8(ProductName(p));
+        param["activeProfile"] = unsigned{ActiveProfile(p)};
+        param["reportRate"]["code"] = rate;
+        param["reportRate"]["hz"] = ReportRateHz(rate);
+        Json& dpi = param["dpi"];
+        dpi["levelCount"] = OrNull(levels);
+        dpi["currentLevel"] = OrNull(current);
+        dpi["levels"] = Json::array();
         for (int level = 1; level <= kDpiLevelMax; ++level) {
             const std::uint8_t code = DpiValueCode(p, level);
-            out << "        {\"level\": " << level << ", \"code\": " << unsigned{code}
-                << ", \"value\": " << JsonOptional(DpiValue(code))
-                << ", \"colour\": " << JsonRgb(DpiColour(p, level)) << "}"
-                << (level < kDpiLevelMax ? ",\n" : "\n");
+            Json row;
+            row["level"] = level;
+            row["code"] = unsigned{code};
+            row["value"] = OrNull(DpiValue(code));
+            row["colour"] = JsonRgb(DpiColour(p, level));
+            dpi["levels"].push_back(std::move(row));
         }
-        out << "      ]\n    },\n    \"led\": {\n      \"type\": "
-            << JsonString(LedTypeText(LedTypeOf(p))) << ",\n      \"mode\": " << LightingMode(p)
-            << ",\n      \"colours\": [";
+        Json& led = param["led"];
+        led["type"] = LedTypeText(LedTypeOf(p));
+        led["mode"] = LightingMode(p);
+        led["colours"] = Json::array();
         for (int i = 0; i < kLedColourCount; ++i)
-            out << (i ? ", " : "") << JsonRgb(LedColour(p, i));
-        out << "]\n    },\n    \"fallTime\": " << FallTimeStep(p) << ",\n"
-            << "    \"fireKeyIds\": " << unsigned{FireKeyIds(p)} << ",\n"
-            << "    \"checksumValid\": " << JsonBool(ParameterChecksumValid(p)) << "\n  },\n"
-            << "  \"profileChecksumValid\": " << JsonBool(ProfileChecksumValid(r)) << ",\n"
-            << "  \"profiles\": [\n";
+            led["colours"].push_back(JsonRgb(LedColour(p, i)));
+        param["fallTime"] = FallTimeStep(p);
+        param["fireKeyIds"] = unsigned{FireKeyIds(p)};
+        param["checksumValid"] = ParameterChecksumValid(p);
+        doc["profileChecksumValid"] = ProfileChecksumValid(r);
+        doc["profiles"] = Json::array();
         for (std::size_t pr = 0; pr < profiles.size(); ++pr) {
-            out << "    {\"profile\": " << pr + 1 << ", \"buttons\": [\n";
-            for (std::size_t k = 0; k < profiles[pr].size(); ++k) {
-                const Button& b = profiles[pr][k];
-                out << "      {\"button\": " << b.number << ", \"code\": " << JsonString(b.code)
-                    << ", \"name\": " << JsonString(b.name);
+            Json profile;
+            profile["profile"] = pr + 1;
+            profile["buttons"] = Json::array();
+            for (const Button& b : profiles[pr]) {
+                Json button;
+                button["button"] = b.number;
+                button["code"] = b.code;
+                button["name"] = b.name;
                 if (b.fire) {
-                    out << ", \"fire\": {\"key\": " << b.fire->fireKey
-                        << ", \"repeat\": " << b.fire->settings.repeat
-                        << ", \"delay\": " << b.fire->settings.delay
-                        << ", \"continue\": " << JsonBool(b.fire->settings.continueFlag) << "}";
+                    Json& fire = button["fire"];
+                    fire["key"] = b.fire->fireKey;
+                    fire["repeat"] = b.fire->settings.repeat;
+                    fire["delay"] = b.fire->settings.delay;
+                    fire["continue"] = b.fire->settings.continueFlag;
                 }
-                out << "}" << (k + 1 < profiles[pr].size() ? ",\n" : "\n");
+                profile["buttons"].push_back(std::move(button));
             }
-            out << "    ]}" << (pr + 1 < profiles.size() ? ",\n" : "\n");
+            doc["profiles"].push_back(std::move(profile));
         }
-        out << "  ],\n  \"macros\": [";
-        for (std::size_t i = 0; i < macroRows.size(); ++i) {
-            const MacroRow& m = macroRows[i];
-            out << (i ? ",\n" : "\n") << "    {\"slot\": " << m.entry.slot
-                << ", \"name\": " << JsonString(m.entry.name)
-                << ", \"address\": " << m.entry.address << ", \"length\": " << m.eventLength;
+        doc["macros"] = Json::array();
+        for (const MacroRow& m : macroRows) {
+            Json macro;
+            macro["slot"] = m.entry.slot;
+            macro["name"] = m.entry.name;
+            macro["address"] = m.entry.address;
+            macro["length"] = m.eventLength;
             if (c.store->Layout() == macros::MacroLayout::kPacked)
-                out << ", \"recordLength\": " << m.recordLength;
-            out << ", \"script\": [";
-            for (std::size_t l = 0; l < m.script.size(); ++l)
-                out << (l ? ", " : "") << JsonString(m.script[l]);
-            out << "]}";
+                macro["recordLength"] = m.recordLength;
+            macro["script"] = m.script;
+            doc["macros"].push_back(std::move(macro));
         }
-        out << (macroRows.empty() ? "]\n}\n" : "\n  ]\n}\n");
+        WriteJson(out, doc, kConfigurationBlocks);
         return;
     }
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "device/device_link.h"
+#include "kelv/version.h"
 #include "resources/bundle.h"
 #include "tests/device/descriptor_fixtures.h"
 #include "tests/device/sysfs_fixture.h"
@@ -211,6 +213,53 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     EXPECT_NE(help.out.find("list"), std::string::npos);
     EXPECT_NE(help.out.find("--virtual-mouse"), std::string::npos);
     EXPECT_EQ(Run("").status, 1);
+}
+
+TEST_F(Kelvctl, HelpAndVersionAnswerWithoutTouchingAMouse) {
+    const Result version = Run("--version --sysfs-root /nonexistent");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kelvctl " + std::string(kVersion) + "\n");
+    for (const char* args :
+         {"macro export --help", "--virtual-mouse=/nonexistent/m macro --help"}) {
+        const Result help = Run(args);
+        EXPECT_EQ(help.status, 0) << args << help.err;
+        EXPECT_NE(help.out.find("Usage: kelvctl macro"), std::string::npos) << help.out;
+    }
+}
+
+// The table completion and manual pages are made from: one line per command, four fields.
+TEST_F(Kelvctl, ListCommandsGivesEveryCommandWithItsOptions) {
+    const Result r = Run("--list-commands");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::vector<std::string>> commands;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+        ASSERT_EQ(fields.size(), 4u) << line;
+        EXPECT_FALSE(fields[3].empty()) << line;
+        commands[fields[0]] = fields;
+    }
+    const std::vector<std::string> expected[] = {
+        {"kelvctl", "", ""},
+        {"kelvctl dump", "-h,--help --json", ""},
+        {"kelvctl macro", "-h,--help", ""},
+        {"kelvctl macro export", "-h,--help --all", "[SLOT] [FILE]"},
+        {"kelvctl show", "-h,--help --json --layout=A|B", "FILE"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_EQ(commands.count(e[0]), 1u) << e[0];
+        if (e[0] == "kelvctl") continue;
+        EXPECT_EQ(commands[e[0]][1], e[1]);
+        EXPECT_EQ(commands[e[0]][2], e[2]);
+    }
+    for (const char* option : {"--sysfs-root=DIR", "--virtual-mouse[=FILE]",
+                               "--virtual-layout=A|B|C", "--virtual-split", "--virtual-log=FILE"}) {
+        EXPECT_NE(commands["kelvctl"][1].find(option), std::string::npos) << option;
+    }
+    // An empty group is left out until something registers under it.
+    EXPECT_EQ(commands.count("kelvctl set"), 0u);
 }
 
 }  // namespace

@@ -193,13 +193,18 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         std::string message;
         std::string mouse = "--virtual-mouse";
     } cases[] = {
-        {"dump --bogus", "dump takes only --json"},
-        {"show", "show takes one profile file"},
+        {"dump --bogus", "dump: unexpected argument '--bogus'"},
+        {"dump --json=false", "dump: json was given a disallowed flag override"},
+        {"show", "show: FILE is required"},
         {"show " + Path("missing.bin"), "missing.bin"},
         {"show " + Path("short.bin"), "too short"},
         {"load " + Path("missing.bin"), "missing.bin"},
         {"save " + Path("no/such/dir/p.bin"), "p.bin"},
-        {"macro frob 1 x", "macro takes"},
+        {"macro frob 1 x", "unknown command 'macro frob'"},
+        {"macro", "macro needs one of: export, import"},
+        {"macro export --all", "macro export takes SLOT FILE or --all FILE"},
+        {"macro import 1 " + Path("one.bin") + " extra",
+         "macro import: unexpected argument 'extra'"},
         {"macro export one " + Path("x.bin"), "SLOT must be"},
         {"macro export 9 " + Path("x.bin"), "no macro in slot 9"},
         {"macro import 0 " + Path("short.bin"), "100 bytes"},
@@ -208,7 +213,7 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         {"macro import --all " + Path("flash.bin"), "larger than any macro file"},
         {"patch " + Path("short.bin"), "no patch code"},
         {"patch " + Path("patch.bin"), "does not take patch code"},
-        {"reset extra", "reset takes no arguments"},
+        {"reset extra", "reset: unexpected argument 'extra'"},
         {"--virtual-layout=C dump", "file type error"},
     };
     for (const auto& c : cases) {
