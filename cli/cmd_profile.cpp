@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/cmd_support.h"
+#include "cli/json_diff.h"
 #include "config/profile_file.h"
 
 namespace kelv::cli {
@@ -18,12 +19,40 @@ int RunSave(Session& session, const std::string& file, std::ostream& out, std::o
     return 0;
 }
 
-int RunLoad(Session& session, const std::string& file, std::ostream& out, std::ostream& err) {
+constexpr std::string_view kIdentityKeys[] = {"level", "profile", "button", "slot"};
+constexpr std::string_view kWholeKeys[] = {"reportRate", "colour", "colours", "fire", "script"};
+
+// What loading would change, field by field as dump names them; nothing is sent.
+int PrintLoadChanges(Mouse& mouse, const std::vector<std::uint8_t>& bytes, const std::string& file,
+                     std::ostream& out, std::ostream& err) {
+    // The copies the load would take the file into and send.
+    const device::Layout layout = mouse.Layout();
+    config::ConfigImage image = mouse.image;
+    macros::MacroStore store =
+        config::StoreMatches(mouse.store, layout) ? mouse.store : config::StoreFor(layout);
+    const config::ProfileLoadResult taken =
+        config::TakeProfileFile(bytes, config::StorageKindFor(layout), image, store);
+    if (!taken.ok) return Fail(err, file + ": " + taken.error);
+    image.LoadPagesFromDevice();
+    const Json before =
+        ConfigurationJson({"mouse", layout, mouse.Storage(), &mouse.image.PageParameter(),
+                           &mouse.image.PageProfile(), &mouse.store});
+    const Json after = ConfigurationJson(
+        {"mouse", layout, mouse.Storage(), &image.PageParameter(), &image.PageProfile(), &store});
+    const std::vector<std::string> changes = DiffJson(before, after, {kIdentityKeys, kWholeKeys});
+    for (const std::string& line : changes) out << line << "\n";
+    if (changes.empty()) out << "no changes\n";
+    return 0;
+}
+
+int RunLoad(Session& session, const std::string& file, bool dryRun, std::ostream& out,
+            std::ostream& err) {
     // The file is read before the mouse is touched, so an unreadable file starts no transfer.
     const auto bytes = ReadInput(file, config::kFlashProfileFileSize, err);
     if (!bytes) return 1;
     auto mouse = Connect(session, true, err);
     if (!mouse) return 1;
+    if (dryRun) return PrintLoadChanges(*mouse, *bytes, file, out, err);
     const config::ProfileLoadResult taken =
         mouse->service.LoadProfile(*bytes, mouse->image, mouse->store);
     if (!taken.ok) return Fail(err, file + ": " + taken.error);
@@ -49,9 +78,12 @@ Action DefineSave(CLI::App& app) {
 
 Action DefineLoad(CLI::App& app) {
     auto file = std::make_shared<std::string>();
+    auto dryRun = std::make_shared<bool>(false);
+    app.add_flag("--dry-run", *dryRun,
+                 "print what would change (\"field: old -> new\") and send nothing");
     app.add_option("FILE", *file, "the profile file")->required();
-    return [file](Session& session, std::ostream& out, std::ostream& err) {
-        return RunLoad(session, *file, out, err);
+    return [file, dryRun](Session& session, std::ostream& out, std::ostream& err) {
+        return RunLoad(session, *file, *dryRun, out, err);
     };
 }
 

@@ -115,6 +115,44 @@ bool EmptyPagedSlot(const macros::MacroStore& store, const MacroRow& row) {
            row.eventLength <= 1;
 }
 
+// What both forms print, decoded once.
+struct Decoded {
+    const config::ParameterSection& p;
+    const config::ProfileSection& r;
+    std::vector<std::vector<Button>> profiles;
+    std::vector<MacroRow> macroRows;
+    std::optional<int> levels;
+    std::optional<int> current;
+    int rate;
+    std::string layout;
+    std::string storage;
+};
+
+Decoded Decode(const Configuration& c) {
+    using namespace config;
+    Decoded d{*c.parameter,
+              *c.profile,
+              {},
+              MacroRows(*c.store),
+              DpiLevelCount(*c.parameter),
+              CurrentDpiLevel(*c.parameter),
+              ReportRateCode(*c.parameter),
+              std::string(device::LayoutName(c.layout)),
+              std::string(StorageText(c.storage))};
+    const auto directory = config::MacroDirectoryOf(*c.store);
+    const keys::NamingContext naming{EnglishTexts(), FireKeyIds(d.p), directory.get()};
+    d.profiles.resize(kProfileCount);
+    for (int pr = 0; pr < kProfileCount; ++pr) {
+        for (int k = 0; k < kKeySlotCount; ++k) {
+            const std::string code = keys::FormatCodeText(KeySlot(d.r, pr, k));
+            keys::CodeName name = keys::NameOfCode(code, naming);
+            d.profiles[static_cast<std::size_t>(pr)].push_back(
+                {k + 1, code, std::move(name.name), name.fire});
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 const res::StringTable& EnglishTexts() {
@@ -141,101 +179,89 @@ std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err) {
     return mouse;
 }
 
+Json ConfigurationJson(const Configuration& c) {
+    using namespace config;
+    const Decoded d = Decode(c);
+    const auto& [p, r, profiles, macroRows, levels, current, rate, layout, storage] = d;
+    Json doc;
+    doc["format"] = 1;
+    doc["source"] = c.source;
+    doc["layout"] = layout;
+    doc["storage"] = storage;
+    Json& param = doc["parameter"];
+    param["storageMarker"] = unsigned{StorageMarker(p)};
+    param["vendorId"] = VendorId(p);
+    param["productId"] = ProductId(p);
+    param["productName"] = Latin1ToUtf8(ProductName(p));
+    param["activeProfile"] = unsigned{ActiveProfile(p)};
+    param["reportRate"]["code"] = rate;
+    param["reportRate"]["hz"] = ReportRateHz(rate);
+    Json& dpi = param["dpi"];
+    dpi["levelCount"] = OrNull(levels);
+    dpi["currentLevel"] = OrNull(current);
+    dpi["levels"] = Json::array();
+    for (int level = 1; level <= kDpiLevelMax; ++level) {
+        const std::uint8_t code = DpiValueCode(p, level);
+        Json row;
+        row["level"] = level;
+        row["code"] = unsigned{code};
+        row["value"] = OrNull(DpiValue(code));
+        row["colour"] = JsonRgb(DpiColour(p, level));
+        dpi["levels"].push_back(std::move(row));
+    }
+    Json& led = param["led"];
+    led["type"] = LedTypeText(LedTypeOf(p));
+    led["mode"] = LightingMode(p);
+    led["colours"] = Json::array();
+    for (int i = 0; i < kLedColourCount; ++i) led["colours"].push_back(JsonRgb(LedColour(p, i)));
+    param["fallTime"] = FallTimeStep(p);
+    param["fireKeyIds"] = unsigned{FireKeyIds(p)};
+    param["checksumValid"] = ParameterChecksumValid(p);
+    doc["profileChecksumValid"] = ProfileChecksumValid(r);
+    doc["profiles"] = Json::array();
+    for (std::size_t pr = 0; pr < profiles.size(); ++pr) {
+        Json profile;
+        profile["profile"] = pr + 1;
+        profile["buttons"] = Json::array();
+        for (const Button& b : profiles[pr]) {
+            Json button;
+            button["button"] = b.number;
+            button["code"] = b.code;
+            button["name"] = b.name;
+            if (b.fire) {
+                Json& fire = button["fire"];
+                fire["key"] = b.fire->fireKey;
+                fire["repeat"] = b.fire->settings.repeat;
+                fire["delay"] = b.fire->settings.delay;
+                fire["continue"] = b.fire->settings.continueFlag;
+            }
+            profile["buttons"].push_back(std::move(button));
+        }
+        doc["profiles"].push_back(std::move(profile));
+    }
+    doc["macros"] = Json::array();
+    for (const MacroRow& m : macroRows) {
+        Json macro;
+        macro["slot"] = m.entry.slot;
+        macro["name"] = m.entry.name;
+        macro["address"] = m.entry.address;
+        macro["length"] = m.eventLength;
+        if (c.store->Layout() == macros::MacroLayout::kPacked)
+            macro["recordLength"] = m.recordLength;
+        macro["script"] = m.script;
+        doc["macros"].push_back(std::move(macro));
+    }
+    return doc;
+}
+
 void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
     using namespace config;
-    const ParameterSection& p = *c.parameter;
-    const ProfileSection& r = *c.profile;
-    const auto directory = config::MacroDirectoryOf(*c.store);
-    const keys::NamingContext naming{EnglishTexts(), FireKeyIds(p), directory.get()};
-    std::vector<std::vector<Button>> profiles(kProfileCount);
-    for (int pr = 0; pr < kProfileCount; ++pr) {
-        for (int k = 0; k < kKeySlotCount; ++k) {
-            const std::string code = keys::FormatCodeText(KeySlot(r, pr, k));
-            keys::CodeName name = keys::NameOfCode(code, naming);
-            profiles[static_cast<std::size_t>(pr)].push_back(
-                {k + 1, code, std::move(name.name), name.fire});
-        }
-    }
-    const std::vector<MacroRow> macroRows = MacroRows(*c.store);
-    const std::optional<int> levels = DpiLevelCount(p);
-    const std::optional<int> current = CurrentDpiLevel(p);
-    const int rate = ReportRateCode(p);
-    const std::string layout(device::LayoutName(c.layout));
-    const std::string storage(StorageText(c.storage));
-
     if (json) {
-        Json doc;
-        doc["format"] = 1;
-        doc["source"] = c.source;
-        doc["layout"] = layout;
-        doc["storage"] = storage;
-        Json& param = doc["parameter"];
-        param["storageMarker"] = unsigned{StorageMarker(p)};
-        param["vendorId"] = VendorId(p);
-        param["productId"] = ProductId(p);
-        param["productName"] = Latin1ToUtf8(ProductName(p));
-        param["activeProfile"] = unsigned{ActiveProfile(p)};
-        param["reportRate"]["code"] = rate;
-        param["reportRate"]["hz"] = ReportRateHz(rate);
-        Json& dpi = param["dpi"];
-        dpi["levelCount"] = OrNull(levels);
-        dpi["currentLevel"] = OrNull(current);
-        dpi["levels"] = Json::array();
-        for (int level = 1; level <= kDpiLevelMax; ++level) {
-            const std::uint8_t code = DpiValueCode(p, level);
-            Json row;
-            row["level"] = level;
-            row["code"] = unsigned{code};
-            row["value"] = OrNull(DpiValue(code));
-            row["colour"] = JsonRgb(DpiColour(p, level));
-            dpi["levels"].push_back(std::move(row));
-        }
-        Json& led = param["led"];
-        led["type"] = LedTypeText(LedTypeOf(p));
-        led["mode"] = LightingMode(p);
-        led["colours"] = Json::array();
-        for (int i = 0; i < kLedColourCount; ++i)
-            led["colours"].push_back(JsonRgb(LedColour(p, i)));
-        param["fallTime"] = FallTimeStep(p);
-        param["fireKeyIds"] = unsigned{FireKeyIds(p)};
-        param["checksumValid"] = ParameterChecksumValid(p);
-        doc["profileChecksumValid"] = ProfileChecksumValid(r);
-        doc["profiles"] = Json::array();
-        for (std::size_t pr = 0; pr < profiles.size(); ++pr) {
-            Json profile;
-            profile["profile"] = pr + 1;
-            profile["buttons"] = Json::array();
-            for (const Button& b : profiles[pr]) {
-                Json button;
-                button["button"] = b.number;
-                button["code"] = b.code;
-                button["name"] = b.name;
-                if (b.fire) {
-                    Json& fire = button["fire"];
-                    fire["key"] = b.fire->fireKey;
-                    fire["repeat"] = b.fire->settings.repeat;
-                    fire["delay"] = b.fire->settings.delay;
-                    fire["continue"] = b.fire->settings.continueFlag;
-                }
-                profile["buttons"].push_back(std::move(button));
-            }
-            doc["profiles"].push_back(std::move(profile));
-        }
-        doc["macros"] = Json::array();
-        for (const MacroRow& m : macroRows) {
-            Json macro;
-            macro["slot"] = m.entry.slot;
-            macro["name"] = m.entry.name;
-            macro["address"] = m.entry.address;
-            macro["length"] = m.eventLength;
-            if (c.store->Layout() == macros::MacroLayout::kPacked)
-                macro["recordLength"] = m.recordLength;
-            macro["script"] = m.script;
-            doc["macros"].push_back(std::move(macro));
-        }
-        WriteJson(out, doc, kConfigurationBlocks);
+        WriteJson(out, ConfigurationJson(c), kConfigurationBlocks);
         return;
     }
+    const Decoded d = Decode(c);
+    const auto& [p, r, profiles, macroRows, levels, current, rate, layout, storage] = d;
 
     const auto orDash = [](const std::optional<int>& v) {
         return v ? std::to_string(*v) : std::string("-");

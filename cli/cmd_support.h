@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/connection.h"
+#include "cli/json_writer.h"
 #include "config/image.h"
 #include "config/transfer.h"
 #include "device/device_link.h"
@@ -52,6 +53,8 @@ struct Configuration {
 };
 
 void PrintConfiguration(const Configuration& c, bool json, std::ostream& out);
+// The JSON document `dump --json` prints (docs/kelvctl-json.md).
+Json ConfigurationJson(const Configuration& c);
 
 // "--layout=A" style options of the macro and show commands.
 std::optional<device::Layout> ParseLayout(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <sstream>
 
 namespace kelv::cli {
 
@@ -65,6 +66,12 @@ void WriteJson(std::ostream& out, const Json& document,
                std::span<const std::string_view> blockKeys) {
     Writer(out, blockKeys).Write(document, true, 0);
     out << "\n";
+}
+
+std::string JsonLine(const Json& value) {
+    std::ostringstream out;
+    Writer(out, {}).Write(value, false, 0);
+    return out.str();
 }
 
 std::string JsonString(std::string_view utf8) {

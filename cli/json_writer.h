@@ -21,6 +21,9 @@ using Json = nlohmann::ordered_json;
 void WriteJson(std::ostream& out, const Json& document,
                std::span<const std::string_view> blockKeys);
 
+// The value on one line, as a container outside the blocks is printed.
+std::string JsonLine(const Json& value);
+
 // A JSON string of UTF-8 text: \" \\ \n \r \t, the other control characters and DEL as \u00XX
 // (upper-case hex digits), everything else as is.
 std::string JsonString(std::string_view utf8);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -145,6 +146,55 @@ TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     EXPECT_EQ(back, file);
 }
 
+// Unlike the window's save dialog, kelvctl appends no ".bin"; an older, longer file under the
+// name is replaced whole, with no temporary file left beside it.
+TEST_F(Kelvctl, SaveWritesExactlyTheNameGiven) {
+    Write(Path("backup"), std::vector<std::uint8_t>(5000, 0xAA));
+    ASSERT_EQ(Run("save " + Path("backup")).status, 0);
+    EXPECT_EQ(Bytes(Path("backup")).size(), 768u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"backup", "err", "mouse.vm", "out"}));
+}
+
+TEST_F(Kelvctl, LoadDryRunPrintsTheChangesAndSendsNothing) {
+    ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
+    std::vector<std::uint8_t> file = Bytes(Path("p.bin"));
+    ParameterSection parameter;
+    std::copy_n(file.begin(), parameter.size(), parameter.begin());
+    SetReportRateCode(parameter, 1);
+    ParameterChecksum(parameter);
+    std::copy(parameter.begin(), parameter.end(), file.begin());
+    file[104] = 0x01;  // profile 1, button 1: the middle button
+    file[105] = 0x04;
+    file[248] = SectionChecksum(std::span(file).subspan(104, 144));
+    file[256 + 7] = 'B';  // the first macro's name, "光速QA", in its UTF-16 name field
+    Write(Path("edited.bin"), file);
+    const auto mouse = Bytes(Path("mouse.vm"));
+
+    const Result r = Run("--virtual-log=" + Path("log") + " load --dry-run " + Path("edited.bin"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "parameter.reportRate: {\"code\": 3, \"hz\": 1000} -> {\"code\": 1, \"hz\": 250}\n"
+              "profiles[1].buttons[1].code: \"01010000\" -> \"01040000\"\n"
+              "profiles[1].buttons[1].name: \"Left Key\" -> \"Middle Key\"\n"
+              "profiles[2].buttons[9].name: \"光速QA\" -> \"光速QB\"\n"
+              "macros[0].name: \"光速QA\" -> \"光速QB\"\n");
+    EXPECT_EQ(Bytes(Path("mouse.vm")), mouse);
+    // Only reads went out: the identity and the section and memory reads.
+    std::istringstream log(Slurp(Path("log")));
+    for (std::string line; std::getline(log, line);) {
+        if (line[0] != '>') continue;
+        EXPECT_TRUE(line.starts_with("> 40 0D") || line.starts_with("> 40 06") ||
+                    line.starts_with("> 40 09"))
+            << line;
+    }
+
+    EXPECT_EQ(Run("load --dry-run " + Path("p.bin")).out, "no changes\n");
+}
+
 TEST_F(Kelvctl, RefusedLoadLeavesTheMouseAlone) {
     ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
     const auto before = Bytes(Path("mouse.vm"));
@@ -199,6 +249,7 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         {"show " + Path("missing.bin"), "missing.bin"},
         {"show " + Path("short.bin"), "too short"},
         {"load " + Path("missing.bin"), "missing.bin"},
+        {"load --dry-run " + Path("flash.bin"), "Loading .bin is error!"},
         {"save " + Path("no/such/dir/p.bin"), "p.bin"},
         {"macro frob 1 x", "unknown command 'macro frob'"},
         {"macro", "macro needs one of: export, import"},
