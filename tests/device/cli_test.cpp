@@ -1,5 +1,6 @@
 // kelvctl end to end: list over a fixture sysfs tree, info against the virtual mouse.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,11 @@ struct Result {
 
 class Kelvctl : public ::testing::Test {
   protected:
-    Result Run(const std::string& args) {
+    // `prefix` runs kelvctl through another program (setpriv).
+    Result Run(const std::string& args, const std::string& prefix = "") {
         const std::string out = tree.Root() + "/out", err = tree.Root() + "/err";
-        const std::string line = std::string(KELVCTL_PATH) + " " + args + " >" + out + " 2>" + err;
+        const std::string line =
+            prefix + std::string(KELVCTL_PATH) + " " + args + " >" + out + " 2>" + err;
         const int raw = std::system(line.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
     }
@@ -79,6 +82,38 @@ TEST_F(Kelvctl, ListShowsEveryInterfaceAndMarksTheMouse) {
             EXPECT_EQ(word, fields[i]) << line;
         }
     }
+}
+
+// The mouse's node as it is without the udev rule: there, but root's alone. As root, kelvctl
+// runs as nobody to see it so.
+TEST_F(Kelvctl, AMouseThisUserMayNotOpenIsNamedWithTheUdevRule) {
+    tree.AddNode("hidraw0", 3, ids.vendorId, ids.productId, "GamingMouse",
+                 testing::kVendorCommandCollection, "0105");
+    namespace fs = std::filesystem;
+    std::string asOtherUser;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+        asOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(tree.Root(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+        fs::permissions(tree.Dev() + "/hidraw0", fs::perms::owner_read | fs::perms::owner_write);
+    } else {
+        fs::permissions(tree.Dev() + "/hidraw0", fs::perms::none);
+    }
+    const std::string roots = " --sysfs-root " + tree.Sysfs() + " --dev-root " + tree.Dev();
+
+    const Result info = Run("info" + roots, asOtherUser);
+    EXPECT_EQ(info.status, 1);
+    EXPECT_TRUE(OneLine(info.err)) << info.err;
+    for (const std::string& want :
+         {tree.Dev() + "/hidraw0 is the mouse, but this user may not open it",
+          std::string("udev/70-kelv731x.rules"), std::string("udevadm trigger")}) {
+        EXPECT_NE(info.err.find(want), std::string::npos) << info.err;
+    }
+    const Result list = Run("list" + roots, asOtherUser);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find(" no   yes   GamingMouse"), std::string::npos) << list.out;
 }
 
 TEST_F(Kelvctl, InfoIdentifiesTheVirtualMouse) {
