@@ -67,8 +67,8 @@ std::unique_ptr<Node> CommandTree() {
     std::map<std::string, Node*> nodes{{"", root.get()}};
     for (const Command& command : Commands()) {
         Node* node = Ensure(nodes, std::string(command.path));
-        node->summary = command.summary;
-        node->define = command.define;
+        if (!command.summary.empty()) node->summary = command.summary;
+        if (command.define) node->define = command.define;
     }
     return root;
 }
@@ -121,8 +121,11 @@ std::string OptionSpec(const CLI::Option& option) {
     for (const std::string& s : option.get_snames()) names += (names.empty() ? "-" : ",-") + s;
     for (const std::string& l : option.get_lnames()) names += (names.empty() ? "--" : ",--") + l;
     if (option.get_items_expected_max() == 0) return names;
-    const std::string type = option.get_type_name();
-    return names + "=" + (type.empty() ? "VALUE" : type);
+    // CLI11's own type names for options that set none.
+    std::string type = option.get_type_name();
+    if (type == "INT" || type == "UINT" || type == "FLOAT" || type == "NUMBER") type = "N";
+    if (type.empty() || type == "TEXT") type = "VALUE";
+    return names + "=" + type;
 }
 
 void ListCommands(const Node& node, std::ostream& out) {
@@ -133,9 +136,9 @@ void ListCommands(const Node& node, std::ostream& out) {
     }
     if (node.path.empty()) {
         for (const device::VirtualMouseSwitch& s : device::VirtualMouseSwitches()) {
+            const std::string value(s.value);
             options += " " + std::string(s.name);
-            if (!s.value.empty()) options += (s.valueOptional ? "[=" : "=") + std::string(s.value);
-            if (!s.value.empty() && s.valueOptional) options += "]";
+            if (!value.empty()) options += s.valueOptional ? "[=" + value + "]" : "=" + value;
         }
     }
     out << "kelvctl" << (node.path.empty() ? "" : " " + node.path) << "\t" << options << "\t"
@@ -151,6 +154,31 @@ std::string LowerFirst(std::string text) {
         text[0] = static_cast<char>(text[0] - 'A' + 'a');
     }
     return text;
+}
+
+// What is wrong with the line given the commands picked and the words CLI11 left over; ""
+// when the last command picked can run.
+std::string LeftoverError(const std::vector<Node*>& chain, const std::vector<std::string>& extras) {
+    if (chain.empty()) {
+        const bool option = extras.front().starts_with("-");
+        return (option ? "unknown option " : "unknown command ") + Quoted({extras.front()}) +
+               HelpHint("");
+    }
+    const Node& command = *chain.back();
+    // A group takes only one of its subcommands.
+    if (!command.action && (extras.empty() || !extras.front().starts_with("-"))) {
+        if (!extras.empty()) {
+            return "unknown command " + Quoted({command.path, extras.front()}) +
+                   HelpHint(command.path);
+        }
+        std::string choices;
+        for (const auto& child : command.children)
+            if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
+        return command.path + " needs one of: " + choices + HelpHint(command.path);
+    }
+    if (extras.empty()) return "";
+    return command.path + ": unexpected argument" + (extras.size() > 1 ? "s " : " ") +
+           Quoted(extras) + HelpHint(command.path);
 }
 
 }  // namespace
@@ -269,30 +297,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const std::vector<Node*> chain = SelectedChain(*root);
     std::vector<std::string> extras = app.remaining(true);
     std::erase(extras, "--");
-    if (chain.empty()) {
-        if (extras.empty()) {
-            err << app.help();
-            return 1;
-        }
-        if (extras.front().starts_with("-"))
-            return Fail(err, "unknown option " + Quoted({extras.front()}) + HelpHint(""));
-        return Fail(err, "unknown command " + Quoted({extras.front()}) + HelpHint(""));
+    if (chain.empty() && extras.empty()) {
+        err << app.help();
+        return 1;
+    }
+    if (const std::string problem = LeftoverError(chain, extras); !problem.empty()) {
+        return Fail(err, problem);
     }
     const Node& command = *chain.back();
-    if (!command.action) {
-        std::string choices;
-        for (const auto& child : command.children)
-            if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
-        if (!extras.empty() && !extras.front().starts_with("-")) {
-            return Fail(err, "unknown command " + Quoted({command.path, extras.front()}) +
-                                 HelpHint(command.path));
-        }
-        return Fail(err, command.path + " needs one of: " + choices + HelpHint(command.path));
-    }
-    if (!extras.empty()) {
-        return Fail(err, command.path + ": unexpected argument" + (extras.size() > 1 ? "s " : " ") +
-                             Quoted(extras) + HelpHint(command.path));
-    }
 
     auto session = Session::Create(options, error);
     if (!session) return Fail(err, error);
