@@ -27,6 +27,46 @@ class Formatter : public CLI::Formatter {
     }
 };
 
+class CountingDevice : public device::HidDevice {
+  public:
+    CountingDevice(std::unique_ptr<device::HidDevice> device, std::shared_ptr<int> failures)
+        : device_(std::move(device)), failures_(std::move(failures)) {}
+    bool GetAttributes(device::HidAttributes& out) override { return device_->GetAttributes(out); }
+    bool GetFeatureReportLength(std::uint16_t& out) override {
+        return device_->GetFeatureReportLength(out);
+    }
+    bool SetFeature(const device::Report& report) override {
+        return Count(device_->SetFeature(report));
+    }
+    bool GetFeature(device::Report& report) override { return Count(device_->GetFeature(report)); }
+
+  private:
+    bool Count(bool ok) {
+        if (!ok) ++*failures_;
+        return ok;
+    }
+    std::unique_ptr<device::HidDevice> device_;
+    std::shared_ptr<int> failures_;
+};
+
+// Counts the reports its devices fail, so that kelvctl can tell a transfer that went wrong.
+class CountingPort : public device::HidPort {
+  public:
+    CountingPort(device::HidPort& port, std::shared_ptr<int> failures)
+        : port_(port), failures_(std::move(failures)) {}
+    std::vector<std::string> ListInterfaces() override { return port_.ListInterfaces(); }
+    std::unique_ptr<device::HidDevice> Open(const std::string& path) override {
+        auto device = port_.Open(path);
+        if (!device) return nullptr;
+        return std::make_unique<CountingDevice>(std::move(device), failures_);
+    }
+    std::vector<device::HidInterfaceInfo> Describe() override { return port_.Describe(); }
+
+  private:
+    device::HidPort& port_;
+    std::shared_ptr<int> failures_;
+};
+
 // One command of the tree built for a run.
 struct Node {
     std::string path;  // "" for kelvctl itself
@@ -208,20 +248,26 @@ int Fail(std::ostream& err, std::string_view message) {
 std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::string& error) {
     std::unique_ptr<Session> session(new Session());
     session->image_ = res::Get("KELV731xData");
+    device::HidPort* port = nullptr;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
             device::HidrawRoots{options.sysfsRoot, options.devRoot});
-        session->port_ = session->hidraw_.get();
-        return session;
+        port = session->hidraw_.get();
+    } else {
+        session->virtual_ = device::VirtualSession::Open(options.virtualMouse, session->clock_,
+                                                         session->image_, error);
+        if (!session->virtual_) return nullptr;
+        port = &session->virtual_->Port();
     }
-    session->virtual_ =
-        device::VirtualSession::Open(options.virtualMouse, session->clock_, session->image_, error);
-    if (!session->virtual_) return nullptr;
-    session->port_ = &session->virtual_->Port();
+    session->port_ = std::make_unique<CountingPort>(*port, session->failedReports_);
     return session;
 }
 
 Session::~Session() = default;
+
+device::HidPort& Session::Port() {
+    return *port_;
+}
 
 bool Session::Finish(std::string& error) {
     return !virtual_ || virtual_->Save(error);

@@ -61,7 +61,11 @@ class Session {
     static std::unique_ptr<Session> Create(const GlobalOptions& options, std::string& error);
     ~Session();
 
-    device::HidPort& Port() { return *port_; }
+    device::HidPort& Port();
+    // Reports sent or fetched through Port() that the device did not take or answer, since
+    // the last ForgetFailedReports(): the link itself carries on past them, as the window does.
+    int FailedReports() const { return *failedReports_; }
+    void ForgetFailedReports() { *failedReports_ = 0; }
     device::Clock& Clock() { return clock_; }
     // The embedded default image.
     std::span<const std::uint8_t> Image() const { return image_; }
@@ -74,7 +78,8 @@ class Session {
     std::span<const std::uint8_t> image_;
     std::unique_ptr<device::VirtualSession> virtual_;
     std::unique_ptr<device::HidPort> hidraw_;
-    device::HidPort* port_ = nullptr;
+    std::shared_ptr<int> failedReports_ = std::make_shared<int>(0);
+    std::unique_ptr<device::HidPort> port_;  // counts the failures of the port in use
 };
 
 // Runs a parsed command: the exit status, with errors written to `err` as one line (use Fail).

@@ -93,6 +93,7 @@ int RunMacroFile(Session& session, bool exporting, const MacroFileArgs& args, st
     // Buttons keep running the macro of their slot wherever the import moved it.
     config::RemapMacroCodes(mouse->image, before, store);
     mouse->service.SaveMacros(mouse->image, store);
+    if (!WriteSucceeded(session, err)) return 1;
     out << "imported " << file << (all ? " as all macros" : " into slot " + std::to_string(slot))
         << "\n";
     return 0;

@@ -56,6 +56,7 @@ int RunLoad(Session& session, const std::string& file, bool dryRun, std::ostream
     const config::ProfileLoadResult taken =
         mouse->service.LoadProfile(*bytes, mouse->image, mouse->store);
     if (!taken.ok) return Fail(err, file + ": " + taken.error);
+    if (!WriteSucceeded(session, err)) return 1;
     out << "loaded " << file << " into the mouse\n";
     return 0;
 }
@@ -64,6 +65,7 @@ int RunReset(Session& session, std::ostream& out, std::ostream& err) {
     auto mouse = Connect(session, false, err);
     if (!mouse) return 1;
     mouse->service.ResetToDefaults(mouse->image, mouse->store, mouse->defaults);
+    if (!WriteSucceeded(session, err)) return 1;
     out << "restored the defaults\n";
     return 0;
 }

@@ -115,6 +115,11 @@ bool EmptyPagedSlot(const macros::MacroStore& store, const MacroRow& row) {
            row.eventLength <= 1;
 }
 
+std::string FailedReportsText(int failed) {
+    return failed == 1 ? "1 report was refused or not answered"
+                       : std::to_string(failed) + " reports were refused or not answered";
+}
+
 // What both forms print, decoded once.
 struct Decoded {
     const config::ParameterSection& p;
@@ -175,8 +180,23 @@ std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err) {
         Fail(err, error);
         return nullptr;
     }
-    if (read) mouse->service.ReadAll(mouse->image, mouse->store);
+    // The search tries every interface; the ones that are not the mouse may refuse its probe.
+    session.ForgetFailedReports();
+    if (!read) return mouse;
+    mouse->service.ReadAll(mouse->image, mouse->store);
+    if (const int failed = session.FailedReports(); failed > 0) {
+        Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
+        return nullptr;
+    }
     return mouse;
+}
+
+bool WriteSucceeded(Session& session, std::ostream& err) {
+    const int failed = session.FailedReports();
+    if (failed == 0) return true;
+    Fail(err, "writing to the mouse failed: " + FailedReportsText(failed) +
+                  "; it may hold part of the old configuration and part of the new");
+    return false;
 }
 
 Json ConfigurationJson(const Configuration& c) {

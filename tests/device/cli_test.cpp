@@ -183,45 +183,55 @@ TEST_F(Kelvctl, VirtualLogHasOneLinePerReportAndGrowsAcrossRuns) {
     EXPECT_NE(r.err.find("report log"), std::string::npos) << r.err;
 }
 
-// Each fault seen in the report log and in what kelvctl makes of it.
+// Each fault seen in the report log and in what kelvctl makes of it. A read or write that
+// lost reports fails, rather than printing what the mouse did not send or claiming success.
 TEST_F(Kelvctl, FaultSwitchesInjectTheirFaultAtTheGivenReport) {
     const struct {
-        const char* fault;
+        const char* line;
         int status;
         const char* error;
-        std::vector<std::string> log;
+        std::vector<std::string> log;  // empty: not checked
     } cases[] = {
-        {"--virtual-refuse=1",
+        {"info --virtual-refuse=1",
          1,
          "No Device Found",
          {"> 40 0D 00 00 00 00 00 00 refused", "< 41 00 00 00 00 00 00 00"}},
-        {"--virtual-refuse=2",
+        {"info --virtual-refuse=2",
          1,
          "did not accept the device-info command",
          {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00",
           "> 40 0D 00 00 00 00 00 00 refused"}},
-        {"--virtual-vanish-after=2",
+        {"info --virtual-vanish-after=2",
          1,
          "did not accept the device-info command",
          {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00"}},
-        {"--virtual-vanish-after=3",
+        {"info --virtual-vanish-after=3",
          1,
          "storage kind",
          {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00", "> 40 0D 00 00 00 00 00 00"}},
         // The probe's answer is not looked at; the identity's is.
-        {"--virtual-garbage=1", 0, "", {}},
-        {"--virtual-garbage=2", 1, "storage kind", {}},
+        {"info --virtual-garbage=1", 0, "", {}},
+        {"info --virtual-garbage=2", 1, "storage kind", {}},
+        // The first section read (report 3) refused; the mouse gone halfway through the read.
+        {"dump --virtual-refuse=3", 1, "reading the mouse failed: 1 report was refused", {}},
+        {"dump --virtual-vanish-after=50", 1, "reading the mouse failed", {}},
+        // Reset writes without reading first: its first section write is command report 3.
+        {"reset --virtual-refuse=3", 1, "writing to the mouse failed: 1 report was refused", {}},
+        {"reset --virtual-vanish-after=20", 1, "writing to the mouse failed", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(c.line);
         const std::string log = tree.Root() + "/fault.log";
         std::filesystem::remove(log);
-        const Result r =
-            Run(std::string("info --virtual-mouse --virtual-log=") + log + " " + c.fault);
+        const Result r = Run(std::string(c.line) + " --virtual-mouse --virtual-log=" + log);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.status != 0) {
             EXPECT_TRUE(OneLine(r.err)) << r.err;
             EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            // info shows what it learnt before failing; the others show nothing.
+            if (!std::string_view(c.line).starts_with("info")) {
+                EXPECT_EQ(r.out, "");
+            }
         }
         if (c.log.empty()) continue;
         std::string expected;
