@@ -8,7 +8,8 @@
 // tree while it holds none, and a missing parent is made an empty group. A command with Define
 // may hold subcommands too ("pointer" and "pointer set"): without one on the line, it runs
 // itself. Options and arguments are CLI11's; Define allocates what they fill, because the
-// tree is built anew on every Run().
+// tree is built anew on every Run(). JSON goes out through WriteJson (json_writer.h), so that
+// every command's JSON looks like dump's.
 //
 // Example, cli/cmd_set_dpi.cpp for `kelvctl set dpi LEVEL VALUE` (the group "set" is
 // registered in cmd_set.cpp):
@@ -19,9 +20,11 @@
 //       app.add_option("LEVEL", *level, "DPI level, 1..8")->required()->check(CLI::Range(1, 8));
 //       app.add_option("VALUE", *value, "DPI value, as dump shows it")->required();
 //       return [level, value](Session& session, std::ostream& out, std::ostream& err) {
-//           auto mouse = Connect(session, true, err);
+//           auto mouse = Connect(session, true, err);  // cmd_support.h
 //           if (!mouse) return 1;
-//           ...
+//           ...                                        // change and write one piece
+//           if (!WriteSucceeded(session, err)) return 1;
+//           out << "DPI level " << *level << " is " << *value << "\n";
 //           return 0;
 //       };
 //   }
