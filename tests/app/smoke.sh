@@ -29,7 +29,9 @@ if [ -n "$kelvctl" ]; then
 fi
 
 log="$out/smoke.log"
-KELV_TRACE=1 "$bin" --virtual-mouse="$state" >"$log" 2>&1 &
+reports="$out/smoke-reports.log"
+rm -f "$reports"
+KELV_TRACE=1 "$bin" --virtual-mouse="$state" --virtual-log="$reports" >"$log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
@@ -80,6 +82,8 @@ wait_for "rect Pnl_MseKey "
 shot key-menu
 point Key_Middle; xdotool click 1
 wait_for "^assigned "
+grep -q "^> 40 05 01 08 01 04 00 00$" "$reports" ||
+    { echo "smoke: the mouse did not receive the slot write"; tail "$reports"; exit 1; }
 
 # Page buttons of the language 1 layout (image left/top + half the 127 x 36 picture).
 click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.4; }

@@ -303,8 +303,13 @@ TEST_F(Kelvctl, ListCommandsGivesEveryCommandWithItsOptions) {
                                "--virtual-layout=A|B|C", "--virtual-split", "--virtual-log=FILE"}) {
         EXPECT_NE(commands["kelvctl"][1].find(option), std::string::npos) << option;
     }
-    // An empty group is left out until something registers under it.
-    EXPECT_EQ(commands.count("kelvctl set"), 0u);
+    // A group without options and arguments of its own, holding its subcommands.
+    ASSERT_EQ(commands.count("kelvctl set"), 1u);
+    EXPECT_EQ(commands["kelvctl set"][1], "-h,--help");
+    EXPECT_EQ(commands["kelvctl set"][2], "");
+    ASSERT_EQ(commands.count("kelvctl set button"), 1u);
+    EXPECT_EQ(commands["kelvctl set button"][1], "-h,--help --profile=1|2");
+    EXPECT_EQ(commands["kelvctl set button"][2], "BUTTON FUNCTION");
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// kelvctl set button and kelvctl functions end to end, on a virtual mouse kept in a file, with
+// what reached the mouse read from the virtual mouse's report log.
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelv::keys {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out, err;
+    std::vector<std::string> writes;  // the profile piece writes the mouse received
+};
+
+class SetButtonCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelv-keys-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
+    Result Run(const std::string& args) {
+        const std::string out = Path("out"), err = Path("err"), log = Path("log");
+        fs::remove(log);
+        const std::string line = std::string(KELVCTL_PATH) +
+                                 " --virtual-mouse=" + Path("mouse.vm") + " --virtual-log=" + log +
+                                 " " + args + " >" + out + " 2>" + err;
+        const int raw = std::system(line.c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err), {}};
+        std::istringstream lines(Slurp(log));
+        for (std::string l; std::getline(lines, l);)
+            if (l.starts_with("> 40 05 01 ")) r.writes.push_back(l.substr(2));
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SetButtonCli, TheWindowsRulesFromTheCommandLine) {
+    struct Case {
+        const char* args;
+        int status;
+        std::vector<std::string> writes;
+        const char* says;  // part of the output (status 0) or of the one-line error
+    };
+    const Case cases[] = {
+        {"set button 3 'middle key'",
+         0,
+         {"40 05 01 08 01 04 00 00"},
+         "profile 1 button 3: \"Middle Key\" (01040000)"},
+        {"set button --profile 2 3 'Right Key'", 1, {}, "through a button with \"KB Switch Key\""},
+        {"set button 5 'KB Switch Key'",
+         0,
+         {"40 05 01 10 07 00 00 00", "40 05 01 40 07 00 00 00", "40 05 01 70 07 00 00 00"},
+         "also in profiles 2 and 3"},
+        {"set button --profile 2 5 'Right Key'", 1, {}, "holds \"KB Switch Key\""},
+        {"set button --profile 2 2 'KB Switch Key'", 1, {}, "not offered"},
+        {"set button --profile 2 2 Ctrl+Shift+A", 0, {"40 05 01 34 02 03 04 00"}, "(02030400)"},
+        {"set button 1 'right key'", 1, {}, "left-button function"},
+        {"set button 1 macro:nothing", 1, {}, "no macro named \"nothing\""},
+        {"set button 4 code:0c000000", 0, {"40 05 01 0C 0C 00 00 00"}, "\"Report Rate\""},
+        {"set button --profile 3 4 'Right Key'", 1, {}, "cannot be edited"},
+        {"set button --profile 0 4 'Right Key'", 1, {}, "1 or 2"},
+        {"set button 13 'Right Key'", 1, {}, "13"},
+        {"set button 4 Ctrl+Left\\ Windows", 1, {}, "Left Windows"},
+        {"set button 4 A+B+C", 1, {}, "at most two keys"},
+        {"set button 4 frobnicate", 1, {}, "kelvctl functions"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.writes, c.writes) << c.args;
+        const std::string& said = c.status == 0 ? r.out : r.err;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+        if (c.status != 0) {
+            EXPECT_TRUE(r.err.starts_with("kelvctl: ")) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        }
+    }
+    const Result dump = Run("dump --json");
+    ASSERT_EQ(dump.status, 0);
+    EXPECT_NE(dump.out.find("{\"button\": 3, \"code\": \"01040000\", \"name\": \"Middle Key\"}"),
+              std::string::npos);
+}
+
+TEST_F(SetButtonCli, AMacroByItsName) {
+    const Result r = Run("set button 4 'macro:光速QA'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.writes.size(), 1u);
+    EXPECT_TRUE(r.writes[0].starts_with("40 05 01 0C 10 02 20 00")) << r.writes[0];
+}
+
+TEST_F(SetButtonCli, AWriteTheMouseRefusesIsAFailure) {
+    // The read takes reports first; the mouse leaves before it answers the write.
+    const Result probe = Run("--virtual-vanish-after=1000000 set button 3 'middle key'");
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    std::ifstream log(Path("log"));
+    int reports = 0;
+    for (std::string l; std::getline(log, l);) ++reports;
+    const Result r =
+        Run("--virtual-vanish-after=" + std::to_string(reports - 1) + " set button 3 'right key'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("writing to the mouse failed"), std::string::npos) << r.err;
+}
+
+TEST_F(SetButtonCli, FunctionsListsTheNamesItTakes) {
+    const Result r = Run("functions");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"\n  Middle Key\n", "\n  KB Switch Key\n", "\n  WWW Favorites\n",
+                             "\n  0 (numeric pad)\n", "macro:NAME", "code:XXXXXXXX"})
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    EXPECT_TRUE(r.writes.empty());
+}
+
+}  // namespace
+}  // namespace kelv::keys
