@@ -150,6 +150,28 @@ def check_versions(a):
     expect(os.path.basename(deb).startswith(f"kelv731x_{a.version}_"), f"file name {deb}")
 
 
+def check_install_remove(a):
+    """dpkg installs the package into an empty root and removing it leaves nothing behind."""
+    root = a.out + "-dpkg-root"
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(os.path.join(root, "var/lib/dpkg/info"))
+    os.makedirs(os.path.join(root, "var/lib/dpkg/updates"))
+    open(os.path.join(root, "var/lib/dpkg/status"), "w").close()
+    # The empty root has none of the libraries, and no shell to run the maintainer scripts in:
+    # they run outside it and, seeing DPKG_ROOT, leave this machine's udev alone.
+    dpkg = ["dpkg", f"--root={root}", "--log=/dev/null", "--force-script-chrootless",
+            "--force-not-root"]
+    run(dpkg + ["--force-depends", "--install", the_deb(a.out)])
+    installed = package_files(root)
+    for path in expected_files(a):
+        expect(path in installed, f"dpkg did not install {path}")
+    run(dpkg + ["--purge", "kelv731x"])
+    left = [p for p in package_files(root) if not p.startswith("var/lib/dpkg/")]
+    expect(not left, f"left after removal: {left}")
+    left_dirs = [d for d in os.listdir(root) if d != "var"]
+    expect(not left_dirs, f"folders left after removal: {left_dirs}")
+
+
 def check_reproducible(a):
     """A second package, made in a folder holding a stale staging tree, is the same file."""
     again = a.out + "-again"
@@ -177,6 +199,7 @@ CHECKS = {
     "metainfo": check_metainfo,
     "layout": check_layout,
     "versions": check_versions,
+    "install_remove": check_install_remove,
     "reproducible": check_reproducible,
 }
 
