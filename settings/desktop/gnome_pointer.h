@@ -1,0 +1,33 @@
+// GNOME: the GSettings schema org.gnome.desktop.peripherals.mouse, which mutter and the settings
+// daemon apply to the running session as soon as it changes. GNOME has no wheel-lines setting.
+#pragma once
+
+#include "settings/desktop_pointer.h"
+
+struct _GSettings;
+
+namespace kelv::settings {
+
+class GnomePointerSettings : public DesktopPointerSettings {
+  public:
+    // Without the schema nothing is supported.
+    GnomePointerSettings();
+    ~GnomePointerSettings() override;
+    GnomePointerSettings(const GnomePointerSettings&) = delete;
+    GnomePointerSettings& operator=(const GnomePointerSettings&) = delete;
+
+    static bool SchemaInstalled();
+
+    std::string Name() const override { return "gnome"; }
+    PointerSupport Support() const override { return support_; }
+    PointerValues Read() override;
+    bool Store(const PointerValues& values) override;
+    // The store is what the session applies.
+    bool Apply(const PointerValues& values) override { return Store(values); }
+
+  private:
+    _GSettings* settings_ = nullptr;
+    PointerSupport support_;
+};
+
+}  // namespace kelv::settings

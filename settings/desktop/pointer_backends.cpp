@@ -1,0 +1,146 @@
+#include "settings/desktop/pointer_backends.h"
+
+#include <gio/gio.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "settings/desktop/gnome_pointer.h"
+#include "settings/desktop/kde_pointer.h"
+#include "settings/desktop/x11_pointer.h"
+#include "settings/desktop/xfce_pointer.h"
+
+namespace kelv::settings {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool SessionBusAnswers() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) return false;
+    g_object_unref(bus);
+    return true;
+}
+
+}  // namespace
+
+std::optional<PointerBackendKind> ParsePointerBackend(std::string_view name) {
+    const std::string n = Lower(name);
+    if (n == "gnome") return PointerBackendKind::Gnome;
+    if (n == "kde") return PointerBackendKind::Kde;
+    if (n == "xfce") return PointerBackendKind::Xfce;
+    if (n == "x11") return PointerBackendKind::X11;
+    if (n == "none") return PointerBackendKind::None;
+    return std::nullopt;
+}
+
+std::string PointerBackendName(PointerBackendKind kind) {
+    switch (kind) {
+        case PointerBackendKind::Gnome:
+            return "gnome";
+        case PointerBackendKind::Kde:
+            return "kde";
+        case PointerBackendKind::Xfce:
+            return "xfce";
+        case PointerBackendKind::X11:
+            return "x11";
+        case PointerBackendKind::None:
+            break;
+    }
+    return "none";
+}
+
+DesktopSession DesktopSession::FromEnvironment() {
+    return {Env("XDG_CURRENT_DESKTOP"), Env("XDG_SESSION_TYPE"), Env("DISPLAY"),
+            Env("WAYLAND_DISPLAY")};
+}
+
+bool DesktopSession::IsWayland() const {
+    const std::string type = Lower(sessionType);
+    return type == "wayland" || (type != "x11" && !waylandDisplay.empty());
+}
+
+PointerBackendKind ChoosePointerBackend(const DesktopSession& session,
+                                        const std::function<bool(PointerBackendKind)>& probe) {
+    std::string_view rest = session.currentDesktop;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string token = Lower(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        std::optional<PointerBackendKind> kind;
+        if (token == "gnome") kind = PointerBackendKind::Gnome;
+        if (token == "kde") kind = PointerBackendKind::Kde;
+        if (token == "xfce") kind = PointerBackendKind::Xfce;
+        if (kind && probe(*kind)) return *kind;
+        if (kind) break;  // the desktop named first is the one running
+    }
+    // X on Wayland (XWayland) takes pointer settings from nobody.
+    if (!session.IsWayland() && !session.display.empty() && probe(PointerBackendKind::X11))
+        return PointerBackendKind::X11;
+    return PointerBackendKind::None;
+}
+
+bool ProbePointerBackend(PointerBackendKind kind, const DesktopSession& session) {
+    switch (kind) {
+        case PointerBackendKind::Gnome:
+            return GnomePointerSettings::SchemaInstalled();
+        case PointerBackendKind::Kde:
+            return SessionBusAnswers();
+        case PointerBackendKind::Xfce:
+            return XfcePointerSettings::ServiceAnswers();
+        case PointerBackendKind::X11:
+            return X11PointerSettings(session.display).Connected();
+        case PointerBackendKind::None:
+            break;
+    }
+    return true;
+}
+
+std::unique_ptr<DesktopPointerSettings> MakePointerBackend(PointerBackendKind kind,
+                                                           const DesktopSession& session) {
+    switch (kind) {
+        case PointerBackendKind::Gnome:
+            return std::make_unique<GnomePointerSettings>();
+        case PointerBackendKind::Kde: {
+            KdeOptions options = KdeOptions::FromEnvironment();
+            options.wayland = session.IsWayland();
+            if (!options.wayland && !session.display.empty()) {
+                auto live = std::make_unique<X11PointerSettings>(session.display);
+                if (live->Connected()) options.live = std::move(live);
+            }
+            return std::make_unique<KdePointerSettings>(std::move(options));
+        }
+        case PointerBackendKind::Xfce: {
+            std::vector<std::string> devices;
+            if (!session.display.empty())
+                devices = X11PointerSettings(session.display).PointerDeviceNames();
+            return std::make_unique<XfcePointerSettings>(std::move(devices));
+        }
+        case PointerBackendKind::X11:
+            return std::make_unique<X11PointerSettings>(session.display);
+        case PointerBackendKind::None:
+            break;
+    }
+    return std::make_unique<NoDesktopPointer>();
+}
+
+std::unique_ptr<DesktopPointerSettings> OpenDesktopPointer(
+    std::optional<PointerBackendKind> forced) {
+    const DesktopSession session = DesktopSession::FromEnvironment();
+    const PointerBackendKind kind =
+        forced ? *forced : ChoosePointerBackend(session, [&](PointerBackendKind k) {
+            return ProbePointerBackend(k, session);
+        });
+    return MakePointerBackend(kind, session);
+}
+
+}  // namespace kelv::settings

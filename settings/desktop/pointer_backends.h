@@ -1,0 +1,58 @@
+// Which desktop's pointer settings the program talks to: chosen from the session's
+// XDG_CURRENT_DESKTOP, confirmed by a probe, or forced by the user.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/desktop_pointer.h"
+
+namespace kelv::settings {
+
+enum class PointerBackendKind { Gnome, Kde, Xfce, X11, None };
+
+// "gnome", "kde", "xfce", "x11" or "none" (any case); absent for anything else.
+std::optional<PointerBackendKind> ParsePointerBackend(std::string_view name);
+std::string PointerBackendName(PointerBackendKind kind);
+
+// What the session's environment says about the desktop.
+struct DesktopSession {
+    std::string currentDesktop;  // XDG_CURRENT_DESKTOP, tokens separated by ':'
+    std::string sessionType;     // XDG_SESSION_TYPE
+    std::string display;         // DISPLAY
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+
+    static DesktopSession FromEnvironment();
+    bool IsWayland() const;
+};
+
+// The desktop named in XDG_CURRENT_DESKTOP when its probe confirms it; otherwise bare X11 on an X
+// session whose display answers; otherwise none.
+PointerBackendKind ChoosePointerBackend(const DesktopSession& session,
+                                        const std::function<bool(PointerBackendKind)>& probe);
+// Whether the backend's store answers here: the GNOME schema is installed, the session bus or
+// the Xfce settings service answers, the X display opens.
+bool ProbePointerBackend(PointerBackendKind kind, const DesktopSession& session);
+
+// The backend of that kind for this session (a forced one is made even when its probe fails:
+// it then supports nothing).
+std::unique_ptr<DesktopPointerSettings> MakePointerBackend(PointerBackendKind kind,
+                                                           const DesktopSession& session);
+// The backend chosen for this process's environment, or the forced one.
+std::unique_ptr<DesktopPointerSettings> OpenDesktopPointer(
+    std::optional<PointerBackendKind> forced = std::nullopt);
+
+// A desktop whose settings cannot be reached: nothing supported, nothing read or written.
+class NoDesktopPointer : public DesktopPointerSettings {
+  public:
+    std::string Name() const override { return "none"; }
+    PointerSupport Support() const override { return {}; }
+    PointerValues Read() override { return {}; }
+    bool Store(const PointerValues&) override { return false; }
+    bool Apply(const PointerValues&) override { return false; }
+};
+
+}  // namespace kelv::settings

@@ -1,0 +1,178 @@
+#include "settings/desktop/xfce_pointer.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kelv::settings {
+namespace {
+
+constexpr int kCallTimeoutMs = 3000;
+constexpr int kDefaultDoubleClick = 400;
+
+// One call to org.xfce.Xfconf; the reply, or nullptr on any failure, with the D-Bus error's name
+// where asked. The service is started on demand by the bus.
+GVariant* Call(const char* method, GVariant* args, const GVariantType* reply,
+               std::string* errorName = nullptr) {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus) {
+        if (args) g_variant_unref(g_variant_ref_sink(args));
+        return nullptr;
+    }
+    GError* error = nullptr;
+    GVariant* result = g_dbus_connection_call_sync(
+        bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, args, reply,
+        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+    if (error) {
+        if (errorName) {
+            gchar* name = g_dbus_error_get_remote_error(error);
+            *errorName = name ? name : "";
+            g_free(name);
+        }
+        g_error_free(error);
+    }
+    g_object_unref(bus);
+    return result;
+}
+
+std::optional<double> NumberOf(GVariant* v) {
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_DOUBLE)) return g_variant_get_double(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT32)) return g_variant_get_int32(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) return g_variant_get_uint32(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT64)) return g_variant_get_int64(v);
+    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT64)) return g_variant_get_uint64(v);
+    return std::nullopt;
+}
+
+// Every "/<device>/Acceleration" of the pointers channel with its value. Absent when the
+// service does not answer; empty when the channel has none.
+std::optional<std::vector<std::pair<std::string, std::optional<double>>>> StoredAccelerations() {
+    // A channel that does not exist yet answers with no properties.
+    GVariant* reply =
+        Call("GetAllProperties", g_variant_new("(ss)", "pointers", "/"), G_VARIANT_TYPE("(a{sv})"));
+    if (!reply) return std::nullopt;
+    std::vector<std::pair<std::string, std::optional<double>>> found;
+    GVariantIter* iter = nullptr;
+    g_variant_get(reply, "(a{sv})", &iter);
+    const char* key = nullptr;
+    GVariant* value = nullptr;
+    while (g_variant_iter_loop(iter, "{&sv}", &key, &value)) {
+        const std::string_view k(key);
+        constexpr std::string_view suffix = "/Acceleration";
+        if (k.size() <= suffix.size() + 1 || k.substr(k.size() - suffix.size()) != suffix) continue;
+        const std::string_view device = k.substr(1, k.size() - suffix.size() - 1);
+        if (device.find('/') != std::string_view::npos) continue;
+        found.emplace_back(std::string(device), NumberOf(value));
+    }
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+    return found;
+}
+
+bool SetProperty(const char* channel, const std::string& property, GVariant* value) {
+    GVariant* reply =
+        Call("SetProperty", g_variant_new("(ssv)", channel, property.c_str(), value), nullptr);
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+int SpeedOfAcceleration(double a) {
+    return std::clamp(static_cast<int>(std::lround(2.0 * a)), kPointerSpeedMin, kPointerSpeedMax);
+}
+
+}  // namespace
+
+std::string XfconfDeviceName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '-') {
+            out += c;
+        } else if (c == ' ') {
+            out += '_';
+        }
+    }
+    return out;
+}
+
+XfcePointerSettings::XfcePointerSettings(std::vector<std::string> deviceNames) {
+    for (const std::string& name : deviceNames) {
+        std::string device = XfconfDeviceName(name);
+        if (!device.empty() &&
+            std::find(devices_.begin(), devices_.end(), device) == devices_.end())
+            devices_.push_back(std::move(device));
+    }
+}
+
+bool XfcePointerSettings::ServiceAnswers() {
+    GVariant* reply = Call("ListChannels", nullptr, G_VARIANT_TYPE("(as)"));
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+PointerSupport XfcePointerSettings::Support() const {
+    return {.speed = true, .doubleClickTime = true, .persistent = true};
+}
+
+PointerValues XfcePointerSettings::Read() {
+    PointerValues v;
+    std::string error;
+    GVariant* reply =
+        Call("GetProperty", g_variant_new("(ss)", "xsettings", "/Net/DoubleClickTime"),
+             G_VARIANT_TYPE("(v)"), &error);
+    if (reply) {
+        GVariant* value = nullptr;
+        g_variant_get(reply, "(v)", &value);
+        const auto ms = NumberOf(value);
+        if (ms && *ms > 0 && *ms <= 1e6 && std::floor(*ms) == *ms)
+            v.doubleClickTime = static_cast<int>(*ms);
+        g_variant_unref(value);
+        g_variant_unref(reply);
+    } else if (error == "org.xfce.Xfconf.Error.PropertyNotFound") {
+        v.doubleClickTime = kDefaultDoubleClick;  // not set: the toolkits' default
+    }
+    if (const auto stored = StoredAccelerations()) {
+        v.speed = 10;  // devices nobody configured keep their neutral speed
+        // Prefer a device that is plugged in now.
+        std::optional<double> first;
+        for (const auto& [device, value] : *stored) {
+            if (!value) continue;
+            if (!first) first = value;
+            if (std::find(devices_.begin(), devices_.end(), device) != devices_.end()) {
+                first = value;
+                break;
+            }
+        }
+        if (first) v.speed = SpeedOfAcceleration(*first);
+        if (!stored->empty() && !first) v.speed.reset();  // only values of the wrong type
+    }
+    return v;
+}
+
+bool XfcePointerSettings::Store(const PointerValues& values) {
+    const PointerValues now = Read();
+    bool ok = true;
+    if (values.doubleClickTime && values.doubleClickTime != now.doubleClickTime)
+        ok &= SetProperty("xsettings", "/Net/DoubleClickTime",
+                          g_variant_new_int32(*values.doubleClickTime));
+    if (values.speed && values.speed != now.speed) {
+        std::vector<std::string> devices = devices_;
+        const auto stored = StoredAccelerations();
+        if (!stored) return false;
+        for (const auto& entry : *stored)
+            if (std::find(devices.begin(), devices.end(), entry.first) == devices.end())
+                devices.push_back(entry.first);
+        if (devices.empty()) return false;  // no device to give it to
+        const double acceleration = *values.speed / 2.0;
+        for (const std::string& device : devices)
+            ok &= SetProperty("pointers", "/" + device + "/Acceleration",
+                              g_variant_new_double(acceleration));
+    }
+    return ok;
+}
+
+}  // namespace kelv::settings

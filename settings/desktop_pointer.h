@@ -1,0 +1,64 @@
+// The desktop's own pointer settings: the user's store of them and the running desktop. Each
+// desktop (GNOME, KDE Plasma, Xfce, bare X11) has a backend behind this interface; none of them
+// is known here.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelv::settings {
+
+// Pointer speed runs 1..20 with 10 as the desktop's neutral speed; acceleration is 0 (off), 1
+// (one threshold) or 2 (two thresholds); thresholds are in pixels per motion event; the
+// double-click time is in milliseconds. An absent value is unknown or left alone.
+struct PointerValues {
+    std::optional<int> speed{};
+    std::optional<int> acceleration{};
+    std::optional<int> threshold1{};
+    std::optional<int> threshold2{};
+    std::optional<int> doubleClickTime{};
+    std::optional<int> wheelLines{};
+
+    bool operator==(const PointerValues&) const = default;
+};
+
+inline constexpr int kPointerSpeedMin = 1;
+inline constexpr int kPointerSpeedMax = 20;
+
+// Which values the backend can read and change; `persistent` is false where a change lasts only
+// as long as the running session.
+struct PointerSupport {
+    bool speed = false;
+    bool acceleration = false;
+    bool threshold1 = false;
+    bool threshold2 = false;
+    bool doubleClickTime = false;
+    bool wheelLines = false;
+    bool persistent = false;
+
+    bool operator==(const PointerSupport&) const = default;
+};
+
+class DesktopPointerSettings {
+  public:
+    virtual ~DesktopPointerSettings() = default;
+    // "gnome", "kde", "xfce", "x11" or "none".
+    virtual std::string Name() const = 0;
+    virtual PointerSupport Support() const = 0;
+    // The values as the user's store has them now. A value the store lacks, cannot be read, or
+    // holds in a form that makes no sense is absent.
+    virtual PointerValues Read() = 0;
+    // Stores the present values for good. Unsupported values are ignored. False when a
+    // supported value could not be stored.
+    virtual bool Store(const PointerValues& values) = 0;
+    // Makes the running desktop use the present values. A value that already reads as the one
+    // given is left exactly as it is, so re-applying what was read loses no precision. False
+    // when a supported value could not be applied.
+    virtual bool Apply(const PointerValues& values) = 0;
+};
+
+// Libinput-style speed (-1..1) of a speed on the 1..20 scale, and back to the nearest speed.
+double LibinputSpeedFromPointerSpeed(int speed);
+int PointerSpeedFromLibinputSpeed(double speed);
+
+}  // namespace kelv::settings

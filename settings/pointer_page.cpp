@@ -1,0 +1,163 @@
+#include "settings/pointer_page.h"
+
+#include <algorithm>
+
+namespace kelv::settings {
+namespace {
+
+std::optional<int> ValueOfStep(PointerBar bar, int step) {
+    if (step < 1 || step > kPointerBarSteps) return std::nullopt;
+    return StepTable(bar)[step - 1];
+}
+
+// Takes a value read from the desktop: a value of no step lights none, so that a click on another
+// bar re-applies it as it is instead of the value of a step shown earlier.
+void TakeRead(PointerBar bar, const std::optional<int>& read, std::optional<int>& value,
+              int& step) {
+    if (!read) return;
+    value = read;
+    step = StepOfValue(bar, *read);
+}
+
+}  // namespace
+
+const PointerStepTable& StepTable(PointerBar bar) {
+    switch (bar) {
+        case PointerBar::Speed:
+            return kSpeedSteps;
+        case PointerBar::DoubleClick:
+            return kDoubleClickSteps;
+        case PointerBar::Wheel:
+            break;
+    }
+    return kWheelSteps;
+}
+
+int StepOfValue(PointerBar bar, int value) {
+    const PointerStepTable& table = StepTable(bar);
+    const auto it = std::find(table.begin(), table.end(), value);
+    return it == table.end() ? 0 : static_cast<int>(it - table.begin()) + 1;
+}
+
+PointerSettingsPage::PointerSettingsPage(DesktopPointerSettings& desktop, PointerBarsView& view,
+                                         const res::StringTable& texts)
+    : desktop_(desktop), view_(view), texts_(&texts), support_(desktop.Support()) {}
+
+void PointerSettingsPage::SetTexts(const res::StringTable& texts) {
+    texts_ = &texts;
+    ShowBars();
+}
+
+void PointerSettingsPage::ShowBars() {
+    Show(PointerBar::Speed);
+    Show(PointerBar::DoubleClick);
+    Show(PointerBar::Wheel);
+}
+
+bool PointerSettingsPage::Supported(PointerBar bar) const {
+    switch (bar) {
+        case PointerBar::Speed:
+            return support_.speed;
+        case PointerBar::DoubleClick:
+            return support_.doubleClickTime;
+        case PointerBar::Wheel:
+            break;
+    }
+    return support_.wheelLines;
+}
+
+PointerBarState PointerSettingsPage::BarState(PointerBar bar) const {
+    if (!Supported(bar)) return {0, false, texts_->Text(kPointerUnavailableTextKey)};
+    const int step = bar == PointerBar::Speed         ? state_.speedStep
+                     : bar == PointerBar::DoubleClick ? state_.doubleClickStep
+                                                      : state_.wheelStep;
+    return {step, true, {}};
+}
+
+void PointerSettingsPage::Show(PointerBar bar) {
+    view_.ShowPointerBar(bar, BarState(bar));
+}
+
+void PointerSettingsPage::RefreshMouseSystemParameterA() {
+    const PointerValues v = desktop_.Read();
+    TakeRead(PointerBar::Speed, v.speed, state_.pointerSpeed, state_.speedStep);
+    if (v.acceleration) state_.mouseAcceleration = v.acceleration;
+    if (v.threshold1) state_.mouseThreshold1 = v.threshold1;
+    if (v.threshold2) state_.mouseThreshold2 = v.threshold2;
+    TakeRead(PointerBar::DoubleClick, v.doubleClickTime, state_.doubleClickTime,
+             state_.doubleClickStep);
+    Show(PointerBar::Speed);
+    Show(PointerBar::DoubleClick);
+}
+
+void PointerSettingsPage::RefreshMouseSystemParameterB() {
+    const PointerValues v = desktop_.Read();
+    TakeRead(PointerBar::Wheel, v.wheelLines, state_.wheelLines, state_.wheelStep);
+    Show(PointerBar::Wheel);
+}
+
+bool PointerSettingsPage::ChangedMouseSystemParameterA() {
+    PointerValues v;
+    v.speed = ValueOfStep(PointerBar::Speed, state_.speedStep);
+    v.doubleClickTime = ValueOfStep(PointerBar::DoubleClick, state_.doubleClickStep);
+    if (!v.speed && !v.doubleClickTime) return true;
+    if (!desktop_.Store(v)) return false;
+    if (v.speed) state_.pointerSpeed = v.speed;
+    if (v.doubleClickTime) state_.doubleClickTime = v.doubleClickTime;
+    return true;
+}
+
+bool PointerSettingsPage::ChangedMouseSystemParameterB() {
+    PointerValues v;
+    v.wheelLines = ValueOfStep(PointerBar::Wheel, state_.wheelStep);
+    if (!v.wheelLines) return true;
+    if (!desktop_.Store(v)) return false;
+    state_.wheelLines = v.wheelLines;
+    return true;
+}
+
+bool PointerSettingsPage::ApplyToDesktop() {
+    PointerValues v;
+    v.speed = state_.pointerSpeed;
+    v.threshold1 = state_.mouseThreshold1;
+    v.threshold2 = state_.mouseThreshold2;
+    v.acceleration = state_.mouseAcceleration;
+    v.doubleClickTime = state_.doubleClickTime;
+    v.wheelLines = state_.wheelLines;
+    return desktop_.Apply(v);
+}
+
+bool PointerSettingsPage::MseSpd_OnClick(int step) {
+    return Click(PointerBar::Speed, step);
+}
+bool PointerSettingsPage::MseDbSpd_OnClick(int step) {
+    return Click(PointerBar::DoubleClick, step);
+}
+bool PointerSettingsPage::MseScrSpd_OnClick(int step) {
+    return Click(PointerBar::Wheel, step);
+}
+
+bool PointerSettingsPage::Click(PointerBar bar, int step) {
+    if (!Supported(bar) || !ValueOfStep(bar, step)) return false;
+    const PointerPageState before = state_;
+    int& barStep = bar == PointerBar::Speed         ? state_.speedStep
+                   : bar == PointerBar::DoubleClick ? state_.doubleClickStep
+                                                    : state_.wheelStep;
+    barStep = step;
+    const bool storedA = ChangedMouseSystemParameterA();
+    const bool storedB = ChangedMouseSystemParameterB();
+    if (!(bar == PointerBar::Wheel ? storedB : storedA)) {
+        // The desktop kept its value: so does the bar.
+        barStep = bar == PointerBar::Speed         ? before.speedStep
+                  : bar == PointerBar::DoubleClick ? before.doubleClickStep
+                                                   : before.wheelStep;
+        if (bar == PointerBar::Speed) state_.pointerSpeed = before.pointerSpeed;
+        if (bar == PointerBar::DoubleClick) state_.doubleClickTime = before.doubleClickTime;
+        if (bar == PointerBar::Wheel) state_.wheelLines = before.wheelLines;
+    }
+    const bool applied = ApplyToDesktop();
+    Show(bar);
+    return storedA && storedB && applied;
+}
+
+}  // namespace kelv::settings
