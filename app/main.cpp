@@ -14,6 +14,7 @@
 #include "app/single_instance.h"
 #include "device/hidraw_port.h"
 #include "device/virtual_session.h"
+#include "kelv/version.h"
 #include "resources/bundle.h"
 
 namespace {
@@ -28,11 +29,17 @@ void OnSignal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Help must work without a display, so it is answered before Qt looks for one.
+    // Help and version must work without a display, so they are answered before Qt looks for
+    // one.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kelv::app::AppUsage().data(), stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("kelv731x %.*s\n", static_cast<int>(kelv::kVersion.size()),
+                        kelv::kVersion.data());
             return 0;
         }
     }

@@ -340,8 +340,9 @@ Point BusyPopupOrigin(Point window, int windowW, int windowH, int popupW, int po
 std::string_view AppUsage() {
     static const std::string usage =
         "Usage: kelv731x [--language N] [--virtual-mouse[=FILE]] [options]\n"
-        "  --language N             start in language N (1..3, default 1)\n" +
-        std::string(device::kVirtualMouseHelp) +
+        "  --language N             start in language N (1..3, default 1)\n"
+        "  --version                print the program's version\n" +
+        device::VirtualMouseHelp() +
         "  SIGUSR1 unplugs the virtual mouse; the next one plugs it in again.\n";
     return usage;
 }

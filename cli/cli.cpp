@@ -1,12 +1,13 @@
 #include "cli/cli.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+#include <map>
 #include <ostream>
 
 #include "device/device_link.h"
 #include "device/hidraw_port.h"
+#include "kelv/version.h"
 #include "resources/bundle.h"
 
 namespace kelv::cli {
@@ -18,41 +19,206 @@ std::vector<Command>& Registry() {
     return commands;
 }
 
-constexpr std::string_view kGlobalHelp =
-    "Global options (anywhere on the line):\n"
-    "  --sysfs-root DIR         look for hidraw devices under DIR (default /sys)\n"
-    "  --dev-root DIR           open hidraw nodes under DIR (default /dev)\n";
-
-void PrintHelp(std::ostream& out) {
-    out << "Usage: kelvctl [options] COMMAND [arguments]\n\nCommands:\n";
-    for (const Command& c : Commands()) {
-        std::string head = std::string(c.name);
-        if (!c.usage.empty()) head += " " + std::string(c.usage);
-        out << "  " << head << std::string(head.size() < 24 ? 25 - head.size() : 1, ' ')
-            << c.summary << "\n";
+// Positionals are shown by their names alone: "FILE", not "FILE TEXT".
+class Formatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        return option->get_positional() ? "" : CLI::Formatter::make_option_opts(option);
     }
-    out << "\n"
-        << kGlobalHelp << device::kVirtualMouseHelp << "  --help                   this text\n";
+};
+
+class CountingDevice : public device::HidDevice {
+  public:
+    CountingDevice(std::unique_ptr<device::HidDevice> device, std::shared_ptr<int> failures)
+        : device_(std::move(device)), failures_(std::move(failures)) {}
+    bool GetAttributes(device::HidAttributes& out) override { return device_->GetAttributes(out); }
+    bool GetFeatureReportLength(std::uint16_t& out) override {
+        return device_->GetFeatureReportLength(out);
+    }
+    bool SetFeature(const device::Report& report) override {
+        return Count(device_->SetFeature(report));
+    }
+    bool GetFeature(device::Report& report) override { return Count(device_->GetFeature(report)); }
+
+  private:
+    bool Count(bool ok) {
+        if (!ok) ++*failures_;
+        return ok;
+    }
+    std::unique_ptr<device::HidDevice> device_;
+    std::shared_ptr<int> failures_;
+};
+
+// Counts the reports its devices fail, so that kelvctl can tell a transfer that went wrong.
+class CountingPort : public device::HidPort {
+  public:
+    CountingPort(device::HidPort& port, std::shared_ptr<int> failures)
+        : port_(port), failures_(std::move(failures)) {}
+    std::vector<std::string> ListInterfaces() override { return port_.ListInterfaces(); }
+    std::unique_ptr<device::HidDevice> Open(const std::string& path) override {
+        auto device = port_.Open(path);
+        if (!device) return nullptr;
+        return std::make_unique<CountingDevice>(std::move(device), failures_);
+    }
+    std::vector<device::HidInterfaceInfo> Describe() override { return port_.Describe(); }
+
+  private:
+    device::HidPort& port_;
+    std::shared_ptr<int> failures_;
+};
+
+// One command of the tree built for a run.
+struct Node {
+    std::string path;  // "" for kelvctl itself
+    std::string summary;
+    Action (*define)(CLI::App&) = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    CLI::App* app = nullptr;
+    Action action;
+
+    bool Used() const {
+        return define || std::any_of(children.begin(), children.end(),
+                                     [](const auto& child) { return child->Used(); });
+    }
+};
+
+std::string ParentPath(const std::string& path) {
+    const std::size_t space = path.rfind(' ');
+    return space == std::string::npos ? "" : path.substr(0, space);
 }
 
-// "--name=value" or "--name value"; true when `arg` is the option.
-bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
-               std::string& value, bool& missing) {
-    const std::string& arg = args[i];
-    if (arg == name) {
-        if (i + 1 >= args.size()) {
-            missing = true;
-            return true;
+std::string LastWord(const std::string& path) {
+    const std::size_t space = path.rfind(' ');
+    return space == std::string::npos ? path : path.substr(space + 1);
+}
+
+Node* Ensure(std::map<std::string, Node*>& nodes, const std::string& path) {
+    if (const auto found = nodes.find(path); found != nodes.end()) return found->second;
+    Node* parent = Ensure(nodes, ParentPath(path));
+    parent->children.push_back(std::make_unique<Node>());
+    Node* node = parent->children.back().get();
+    node->path = path;
+    nodes[path] = node;
+    return node;
+}
+
+std::unique_ptr<Node> CommandTree() {
+    auto root = std::make_unique<Node>();
+    std::map<std::string, Node*> nodes{{"", root.get()}};
+    for (const Command& command : Commands()) {
+        Node* node = Ensure(nodes, std::string(command.path));
+        if (!command.summary.empty()) node->summary = command.summary;
+        if (command.define) node->define = command.define;
+    }
+    return root;
+}
+
+void AddSubcommands(Node& parent) {
+    for (const auto& child : parent.children) {
+        if (!child->Used()) continue;
+        child->app = parent.app->add_subcommand(LastWord(child->path), child->summary);
+        child->app->footer(
+            "Global options (see kelvctl --help) may be given anywhere on the line.");
+        if (child->define) child->action = child->define(*child->app);
+        AddSubcommands(*child);
+    }
+}
+
+// The commands given on the line, outermost first.
+std::vector<Node*> SelectedChain(Node& root) {
+    std::vector<Node*> chain;
+    Node* node = &root;
+    while (true) {
+        const std::vector<CLI::App*> picked = node->app->get_subcommands();
+        if (picked.empty()) break;
+        const auto child = std::find_if(node->children.begin(), node->children.end(),
+                                        [&](const auto& c) { return c->app == picked.front(); });
+        if (child == node->children.end()) break;
+        node = child->get();
+        chain.push_back(node);
+    }
+    return chain;
+}
+
+std::string HelpHint(const std::string& path) {
+    return " (see kelvctl " + (path.empty() ? "" : path + " ") + "--help)";
+}
+
+std::string Quoted(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return "'" + text + "'";
+}
+
+// "--name=VALUE", "-h,--help"; positionals as "FILE", "[SLOT]", "FILE...".
+std::string OptionSpec(const CLI::Option& option) {
+    if (option.get_positional()) {
+        std::string name = option.get_name(true);
+        if (option.get_items_expected_max() > 1) name += "...";
+        return option.get_required() ? name : "[" + name + "]";
+    }
+    std::string names;
+    for (const std::string& s : option.get_snames()) names += (names.empty() ? "-" : ",-") + s;
+    for (const std::string& l : option.get_lnames()) names += (names.empty() ? "--" : ",--") + l;
+    if (option.get_items_expected_max() == 0) return names;
+    // CLI11's own type names for options that set none.
+    std::string type = option.get_type_name();
+    if (type == "INT" || type == "UINT" || type == "FLOAT" || type == "NUMBER") type = "N";
+    if (type.empty() || type == "TEXT") type = "VALUE";
+    return names + "=" + type;
+}
+
+void ListCommands(const Node& node, std::ostream& out) {
+    std::string options, arguments;
+    for (const CLI::Option* option : node.app->get_options()) {
+        std::string& field = option->get_positional() ? arguments : options;
+        field += (field.empty() ? "" : " ") + OptionSpec(*option);
+    }
+    if (node.path.empty()) {
+        for (const device::VirtualMouseSwitch& s : device::VirtualMouseSwitches()) {
+            const std::string value(s.value);
+            options += " " + std::string(s.name);
+            if (!value.empty()) options += s.valueOptional ? "[=" + value + "]" : "=" + value;
         }
-        value = args[++i];
-        return true;
     }
-    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-        arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
+    out << "kelvctl" << (node.path.empty() ? "" : " " + node.path) << "\t" << options << "\t"
+        << arguments << "\t" << node.app->get_description() << "\n";
+    for (const auto& child : node.children) {
+        if (child->app) ListCommands(*child, out);
     }
-    return false;
+}
+
+std::string LowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' &&
+        (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z'))) {
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    }
+    return text;
+}
+
+// What is wrong with the line given the commands picked and the words CLI11 left over; ""
+// when the last command picked can run.
+std::string LeftoverError(const std::vector<Node*>& chain, const std::vector<std::string>& extras) {
+    if (chain.empty()) {
+        const bool option = extras.front().starts_with("-");
+        return (option ? "unknown option " : "unknown command ") + Quoted({extras.front()}) +
+               HelpHint("");
+    }
+    const Node& command = *chain.back();
+    // A group takes only one of its subcommands.
+    if (!command.action && (extras.empty() || !extras.front().starts_with("-"))) {
+        if (!extras.empty()) {
+            return "unknown command " + Quoted({command.path, extras.front()}) +
+                   HelpHint(command.path);
+        }
+        std::string choices;
+        for (const auto& child : command.children)
+            if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
+        return command.path + " needs one of: " + choices + HelpHint(command.path);
+    }
+    if (extras.empty()) return "";
+    return command.path + ": unexpected argument" + (extras.size() > 1 ? "s " : " ") +
+           Quoted(extras) + HelpHint(command.path);
 }
 
 }  // namespace
@@ -64,7 +230,7 @@ CommandRegistrar::CommandRegistrar(const Command& command) {
 std::vector<Command> Commands() {
     std::vector<Command> commands = Registry();
     std::sort(commands.begin(), commands.end(),
-              [](const Command& a, const Command& b) { return a.name < b.name; });
+              [](const Command& a, const Command& b) { return a.path < b.path; });
     return commands;
 }
 
@@ -82,20 +248,26 @@ int Fail(std::ostream& err, std::string_view message) {
 std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::string& error) {
     std::unique_ptr<Session> session(new Session());
     session->image_ = res::Get("KELV731xData");
+    device::HidPort* port = nullptr;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
             device::HidrawRoots{options.sysfsRoot, options.devRoot});
-        session->port_ = session->hidraw_.get();
-        return session;
+        port = session->hidraw_.get();
+    } else {
+        session->virtual_ = device::VirtualSession::Open(options.virtualMouse, session->clock_,
+                                                         session->image_, error);
+        if (!session->virtual_) return nullptr;
+        port = &session->virtual_->Port();
     }
-    session->virtual_ =
-        device::VirtualSession::Open(options.virtualMouse, session->clock_, session->image_, error);
-    if (!session->virtual_) return nullptr;
-    session->port_ = &session->virtual_->Port();
+    session->port_ = std::make_unique<CountingPort>(*port, session->failedReports_);
     return session;
 }
 
 Session::~Session() = default;
+
+device::HidPort& Session::Port() {
+    return *port_;
+}
 
 bool Session::Finish(std::string& error) {
     return !virtual_ || virtual_->Save(error);
@@ -103,48 +275,91 @@ bool Session::Finish(std::string& error) {
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     GlobalOptions options;
+    // The virtual-mouse options are the programs' shared ones, taken anywhere before "--";
+    // so is the hidden --list-commands.
     std::vector<std::string> rest;
-    bool help = false;
     std::string error;
+    bool listCommands = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string value;
-        bool missing = false;
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (TakeValue(args, i, "--sysfs-root", value, missing)) {
-            if (missing) return Fail(err, "--sysfs-root needs a folder");
-            options.sysfsRoot = value;
-        } else if (TakeValue(args, i, "--dev-root", value, missing)) {
-            if (missing) return Fail(err, "--dev-root needs a folder");
-            options.devRoot = value;
-        } else if (const auto taken =
-                       device::TakeVirtualMouseOption(args, i, options.virtualMouse, error);
-                   taken != device::OptionResult::NotMine) {
-            if (taken == device::OptionResult::Error) return Fail(err, error);
-        } else {
-            rest.push_back(arg);
+        if (args[i] == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
         }
+        if (args[i] == "--list-commands") {
+            listCommands = true;
+            continue;
+        }
+        const auto taken = device::TakeVirtualMouseOption(args, i, options.virtualMouse, error);
+        if (taken == device::OptionResult::Error) return Fail(err, error);
+        if (taken == device::OptionResult::NotMine) rest.push_back(args[i]);
     }
     if (const std::string problem = device::CheckVirtualMouseRequest(options.virtualMouse);
         !problem.empty()) {
         return Fail(err, problem);
     }
-    if (help || rest.empty()) {
-        PrintHelp(help ? out : err);
-        return help ? 0 : 1;
+
+    CLI::App app("Configures the KELV731x gaming mouse from the command line.", "kelvctl");
+    app.fallthrough();
+    // Leftovers are collected here, whichever command they follow, and reported below.
+    app.allow_extras();
+    // A flag is given or not: "--json=false" is not taken for true.
+    app.option_defaults()->disable_flag_override();
+    app.formatter(std::make_shared<Formatter>());
+    app.get_formatter()->column_width(27);
+    app.set_version_flag("--version", "kelvctl " + std::string(kVersion));
+    app.add_option("--sysfs-root", options.sysfsRoot,
+                   "look for hidraw devices under DIR (default /sys)")
+        ->type_name("DIR");
+    app.add_option("--dev-root", options.devRoot, "open hidraw nodes under DIR (default /dev)")
+        ->type_name("DIR");
+
+    const std::unique_ptr<Node> root = CommandTree();
+    root->app = &app;
+    try {
+        AddSubcommands(*root);
+    } catch (const CLI::Error& e) {
+        return Fail(err, std::string("command table: ") + e.what());
     }
-    const std::string name = rest.front();
-    rest.erase(rest.begin());
-    const std::vector<Command> commands = Commands();
-    const auto command = std::find_if(commands.begin(), commands.end(),
-                                      [&](const Command& c) { return c.name == name; });
-    if (command == commands.end()) {
-        return Fail(err, "unknown command '" + name + "' (see kelvctl --help)");
+    app.footer("Virtual mouse (anywhere on the line):\n" + device::VirtualMouseHelp());
+
+    if (listCommands) {
+        ListCommands(*root, out);
+        return 0;
     }
+    std::vector<std::string> reversed(rest.rbegin(), rest.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        out << e.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        const std::vector<Node*> chain = SelectedChain(*root);
+        const std::string path = chain.empty() ? "" : chain.back()->path;
+        return Fail(err, (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
+    }
+    const std::vector<Node*> chain = SelectedChain(*root);
+    std::vector<std::string> extras = app.remaining(true);
+    std::erase(extras, "--");
+    if (chain.empty() && extras.empty()) {
+        err << app.help();
+        return 1;
+    }
+    if (const std::string problem = LeftoverError(chain, extras); !problem.empty()) {
+        return Fail(err, problem);
+    }
+    const Node& command = *chain.back();
+
     auto session = Session::Create(options, error);
     if (!session) return Fail(err, error);
-    const int status = command->run(*session, rest, out, err);
+    int status = 1;
+    try {
+        status = command.action(*session, out, err);
+    } catch (const std::exception& e) {
+        status = Fail(err, command.path + ": " + e.what());
+    }
     if (!session->Finish(error)) return Fail(err, error);
     return status;
 }

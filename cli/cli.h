@@ -1,16 +1,46 @@
 // kelvctl's shared pieces: global options, the session (which HID port, which virtual mouse)
-// and the table of subcommands. A subcommand lives in its own file and registers itself with a
-// static CommandRegistrar, so adding one touches nothing else.
+// and the table of subcommands.
+//
+// Every subcommand lives in its own cmd_*.cpp and registers itself with a static
+// CommandRegistrar, so adding one touches nothing else. Its path is the words after "kelvctl";
+// a path of several words nests it under the command of the shorter path ("macro export" under
+// "macro"). A group is a command without Define: it only holds subcommands, is left out of the
+// tree while it holds none, and a missing parent is made an empty group. A command with Define
+// may hold subcommands too ("pointer" and "pointer set"): without one on the line, it runs
+// itself. Options and arguments are CLI11's; Define allocates what they fill, because the
+// tree is built anew on every Run(). JSON goes out through WriteJson (json_writer.h), so that
+// every command's JSON looks like dump's.
+//
+// Example, cli/cmd_set_dpi.cpp for `kelvctl set dpi LEVEL VALUE` (the group "set" is
+// registered in cmd_set.cpp):
+//
+//   Action DefineSetDpi(CLI::App& app) {
+//       auto level = std::make_shared<int>(0);
+//       auto value = std::make_shared<int>(0);
+//       app.add_option("LEVEL", *level, "DPI level, 1..8")->required()->check(CLI::Range(1, 8));
+//       app.add_option("VALUE", *value, "DPI value, as dump shows it")->required();
+//       return [level, value](Session& session, std::ostream& out, std::ostream& err) {
+//           auto mouse = Connect(session, true, err);  // cmd_support.h
+//           if (!mouse) return 1;
+//           ...                                        // change and write one piece
+//           if (!WriteSucceeded(session, err)) return 1;
+//           out << "DPI level " << *level << " is " << *value << "\n";
+//           return 0;
+//       };
+//   }
+//   const CommandRegistrar kSetDpi({"set dpi", "change the DPI value of a level", DefineSetDpi});
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "device/hid_port.h"
 #include "device/host.h"
@@ -34,7 +64,11 @@ class Session {
     static std::unique_ptr<Session> Create(const GlobalOptions& options, std::string& error);
     ~Session();
 
-    device::HidPort& Port() { return *port_; }
+    device::HidPort& Port();
+    // Reports sent or fetched through Port() that the device did not take or answer, since
+    // the last ForgetFailedReports(): the link itself carries on past them, as the window does.
+    int FailedReports() const { return *failedReports_; }
+    void ForgetFailedReports() { *failedReports_ = 0; }
     device::Clock& Clock() { return clock_; }
     // The embedded default image.
     std::span<const std::uint8_t> Image() const { return image_; }
@@ -47,23 +81,26 @@ class Session {
     std::span<const std::uint8_t> image_;
     std::unique_ptr<device::VirtualSession> virtual_;
     std::unique_ptr<device::HidPort> hidraw_;
-    device::HidPort* port_ = nullptr;
+    std::shared_ptr<int> failedReports_ = std::make_shared<int>(0);
+    std::unique_ptr<device::HidPort> port_;  // counts the failures of the port in use
 };
 
+// Runs a parsed command: the exit status, with errors written to `err` as one line (use Fail).
+using Action = std::function<int(Session& session, std::ostream& out, std::ostream& err)>;
+
 struct Command {
-    std::string_view name;
-    std::string_view usage;    // arguments after the name, e.g. "[FILE]"
+    std::string_view path;     // "dump", "macro export"
     std::string_view summary;  // one line for --help
-    // Exit status; errors go to `err` as one line (use Fail).
-    int (*run)(Session& session, const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err);
+    // Adds the command's options and arguments to `app` and returns what runs it; nullptr
+    // for a group.
+    Action (*define)(CLI::App& app) = nullptr;
 };
 
 struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command);
 };
 
-// Registered subcommands, sorted by name.
+// Registered commands and groups, sorted by path.
 std::vector<Command> Commands();
 
 // Four lower-case hex digits, as IDs are written in listings and udev rules.

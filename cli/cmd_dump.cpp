@@ -1,5 +1,6 @@
 // kelvctl dump / show: the whole configuration decoded, read from the mouse or from a profile
 // file.
+#include <memory>
 #include <ostream>
 
 #include "cli/cmd_support.h"
@@ -8,43 +9,37 @@
 namespace kelv::cli {
 namespace {
 
-int RunDump(Session& session, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-    bool json = false;
-    for (const std::string& arg : args) {
-        if (arg != "--json") return Fail(err, "dump takes only --json");
-        json = true;
-    }
-    auto mouse = Connect(session, true, err);
-    if (!mouse) return 1;
-    PrintConfiguration({"mouse", mouse->Layout(), mouse->Storage(), &mouse->image.PageParameter(),
-                        &mouse->image.PageProfile(), &mouse->store},
-                       json, out);
-    return 0;
+Action DefineDump(CLI::App& app) {
+    auto json = std::make_shared<bool>(false);
+    app.add_flag("--json", *json, "print JSON as docs/kelvctl-json.md describes it");
+    return [json](Session& session, std::ostream& out, std::ostream& err) {
+        auto mouse = Connect(session, true, err);
+        if (!mouse) return 1;
+        PrintConfiguration(
+            {"mouse", mouse->Layout(), mouse->Storage(), &mouse->image.PageParameter(),
+             &mouse->image.PageProfile(), &mouse->store},
+            *json, out);
+        return 0;
+    };
 }
 
-int RunShow(Session&, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+struct ShowArgs {
     bool json = false;
+    std::string layout;
+    std::string file;
+};
+
+int RunShow(const ShowArgs& args, std::ostream& out, std::ostream& err) {
     std::optional<device::Layout> packedLayout;
-    std::vector<std::string> files;
-    for (const std::string& arg : args) {
-        if (arg == "--json") {
-            json = true;
-        } else if (arg.rfind("--layout=", 0) == 0) {
-            packedLayout = ParseLayout(arg.substr(9));
-            if (!packedLayout || *packedLayout == device::Layout::C)
-                return Fail(err, "--layout takes A or B (where an I2C file's macros live)");
-        } else if (arg.rfind("--", 0) == 0) {
-            return Fail(err, "show: unknown option " + arg);
-        } else {
-            files.push_back(arg);
-        }
+    if (!args.layout.empty()) {
+        packedLayout = ParseLayout(args.layout);
+        if (!packedLayout || *packedLayout == device::Layout::C)
+            return Fail(err, "--layout takes A or B (where an I2C file's macros live)");
     }
-    if (files.size() != 1) return Fail(err, "show takes one profile file");
-    const auto bytes = ReadInput(files[0], config::kFlashProfileFileSize, err);
+    const auto bytes = ReadInput(args.file, config::kFlashProfileFileSize, err);
     if (!bytes) return 1;
     if (bytes->size() < config::kProfileFileFillOffset) {
-        return Fail(err, files[0] + ": too short for a profile file (" +
+        return Fail(err, args.file + ": too short for a profile file (" +
                              std::to_string(bytes->size()) + " bytes)");
     }
     // The marker says which kind of storage the file was made for; a file of neither kind
@@ -56,17 +51,29 @@ int RunShow(Session&, const std::vector<std::string>& args, std::ostream& out, s
     config::ConfigImage image;
     macros::MacroStore store = config::StoreFor(layout);
     const config::ProfileLoadResult taken = config::TakeProfileFile(*bytes, storage, image, store);
-    if (!taken.ok) return Fail(err, files[0] + ": " + taken.error);
+    if (!taken.ok) return Fail(err, args.file + ": " + taken.error);
     image.LoadPagesFromDevice();
     PrintConfiguration(
-        {"file", layout, storage, &image.PageParameter(), &image.PageProfile(), &store}, json, out);
+        {"file", layout, storage, &image.PageParameter(), &image.PageProfile(), &store}, args.json,
+        out);
     return 0;
 }
 
-const CommandRegistrar kDump({"dump", "[--json]",
-                              "read the mouse and print its whole configuration", RunDump});
-const CommandRegistrar kShow({"show", "[--json] [--layout=A|B] FILE",
-                              "print a profile file's configuration, no mouse needed", RunShow});
+Action DefineShow(CLI::App& app) {
+    auto args = std::make_shared<ShowArgs>();
+    app.add_flag("--json", args->json, "print JSON as docs/kelvctl-json.md describes it");
+    app.add_option("--layout", args->layout,
+                   "where an I2C file's macros live: A (0x0200, the default) or B (0x4000)")
+        ->type_name("A|B");
+    app.add_option("FILE", args->file, "the profile file")->required();
+    return
+        [args](Session&, std::ostream& out, std::ostream& err) { return RunShow(*args, out, err); };
+}
+
+const CommandRegistrar kDump({"dump", "read the mouse and print its whole configuration",
+                              DefineDump});
+const CommandRegistrar kShow({"show", "print a profile file's configuration, no mouse needed",
+                              DefineShow});
 
 }  // namespace
 }  // namespace kelv::cli

@@ -8,9 +8,7 @@
 namespace kelv::cli {
 namespace {
 
-int RunInfo(Session& session, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-    if (!args.empty()) return Fail(err, "info takes no arguments");
+int RunInfo(Session& session, std::ostream& out, std::ostream& err) {
     Connection mouse(session);
     std::string error;
     const bool identified = mouse.Open(error);
@@ -39,8 +37,8 @@ int RunInfo(Session& session, const std::vector<std::string>& args, std::ostream
     return identified ? 0 : Fail(err, error);
 }
 
-const CommandRegistrar kInfo({"info", "", "identify the mouse: storage, chip type, layout",
-                              RunInfo});
+const CommandRegistrar kInfo({"info", "identify the mouse: storage, chip type, layout",
+                              [](CLI::App&) -> Action { return RunInfo; }});
 
 }  // namespace
 }  // namespace kelv::cli

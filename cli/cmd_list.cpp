@@ -13,9 +13,7 @@ std::string Pad(std::string text, std::size_t width) {
     return text + " ";
 }
 
-int RunList(Session& session, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-    if (!args.empty()) return Fail(err, "list takes no arguments");
+int RunList(Session& session, std::ostream& out, std::ostream&) {
     const device::DeviceIds ids = device::DeviceIdsFromImage(session.Image());
     const auto rows = session.Port().Describe();
     std::size_t pathWidth = 4;
@@ -36,7 +34,8 @@ int RunList(Session& session, const std::vector<std::string>& args, std::ostream
     return 0;
 }
 
-const CommandRegistrar kList({"list", "", "list every HID interface and mark the mouse", RunList});
+const CommandRegistrar kList({"list", "list every HID interface and mark the mouse",
+                              [](CLI::App&) -> Action { return RunList; }});
 
 }  // namespace
 }  // namespace kelv::cli

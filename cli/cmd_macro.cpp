@@ -1,6 +1,8 @@
-// kelvctl macro: export and import one macro or the whole macro set. Imports go to the mouse
-// as the macro save does: the profile section, then the macro area.
+// kelvctl macro: the group of the macro commands, and `macro export` / `macro import` of one
+// macro or the whole macro set. Imports go to the mouse as the macro save does: the profile
+// section, then the macro area.
 #include <charconv>
+#include <memory>
 #include <ostream>
 
 #include "cli/cmd_support.h"
@@ -8,9 +10,6 @@
 
 namespace kelv::cli {
 namespace {
-
-constexpr std::string_view kUsage =
-    "macro takes: export SLOT FILE | export --all FILE | import SLOT FILE | import --all FILE";
 
 std::string ImportError(macros::MacroFileError error, const std::string& file, std::size_t size,
                         const macros::MacroStore& store, bool all, int slot) {
@@ -37,15 +36,23 @@ std::string ImportError(macros::MacroFileError error, const std::string& file, s
     return {};
 }
 
-int RunMacro(Session& session, const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-    if (args.size() != 3 || (args[0] != "export" && args[0] != "import")) return Fail(err, kUsage);
-    const bool exporting = args[0] == "export";
-    const bool all = args[1] == "--all";
-    const std::string& file = args[2];
+struct MacroFileArgs {
+    bool all = false;
+    std::string first;   // SLOT, or FILE with --all
+    std::string second;  // FILE
+};
+
+int RunMacroFile(Session& session, bool exporting, const MacroFileArgs& args, std::ostream& out,
+                 std::ostream& err) {
+    const std::string verb = exporting ? "macro export" : "macro import";
+    const bool all = args.all;
+    // With --all the one word is FILE.
+    const bool fits = !args.first.empty() && (all ? args.second.empty() : !args.second.empty());
+    if (!fits) return Fail(err, verb + " takes SLOT FILE or --all FILE");
+    const std::string& file = all ? args.first : args.second;
     int slot = -1;
     if (!all) {
-        const std::string& text = args[1];
+        const std::string& text = args.first;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), slot);
         if (ec != std::errc() || end != text.data() + text.size() || slot < 0)
             return Fail(err, "SLOT must be a macro slot number (0, 1, ...) as dump shows it");
@@ -86,13 +93,30 @@ int RunMacro(Session& session, const std::vector<std::string>& args, std::ostrea
     // Buttons keep running the macro of their slot wherever the import moved it.
     config::RemapMacroCodes(mouse->image, before, store);
     mouse->service.SaveMacros(mouse->image, store);
+    if (!WriteSucceeded(session, err)) return 1;
     out << "imported " << file << (all ? " as all macros" : " into slot " + std::to_string(slot))
         << "\n";
     return 0;
 }
 
-const CommandRegistrar kMacro({"macro", "export|import SLOT|--all FILE",
-                               "export or import one macro or all macros", RunMacro});
+Action DefineMacroFile(CLI::App& app, bool exporting) {
+    auto args = std::make_shared<MacroFileArgs>();
+    app.add_flag("--all", args->all,
+                 exporting ? "all macros in one file, instead of one SLOT"
+                           : "a whole macro set, instead of one SLOT");
+    app.add_option("SLOT", args->first, "macro slot, 0-based as dump shows it; not with --all");
+    app.add_option("FILE", args->second, "the macro file");
+    return [args, exporting](Session& session, std::ostream& out, std::ostream& err) {
+        return RunMacroFile(session, exporting, *args, out, err);
+    };
+}
+
+const CommandRegistrar kMacro({"macro", "work with the mouse's macros"});
+const CommandRegistrar kExport({"macro export", "write one macro or all macros to FILE",
+                                [](CLI::App& app) { return DefineMacroFile(app, true); }});
+const CommandRegistrar kImport({"macro import",
+                                "put one macro or all macros from FILE into the mouse",
+                                [](CLI::App& app) { return DefineMacroFile(app, false); }});
 
 }  // namespace
 }  // namespace kelv::cli

@@ -1,5 +1,6 @@
 // kelvctl patch: program the patch code from FILE (1024 bytes at offset 0x8000) and restart
 // the mouse.
+#include <memory>
 #include <ostream>
 
 #include "cli/cmd_support.h"
@@ -8,14 +9,12 @@
 namespace kelv::cli {
 namespace {
 
-int RunPatch(Session& session, const std::vector<std::string>& args, std::ostream& out,
-             std::ostream& err) {
-    if (args.size() != 1 || args[0].rfind("--", 0) == 0) return Fail(err, "patch takes one FILE");
-    const auto bytes = ReadInput(args[0], config::kPatchFileOffset + config::kPatchCodeSize, err);
+int RunPatch(Session& session, const std::string& file, std::ostream& out, std::ostream& err) {
+    const auto bytes = ReadInput(file, config::kPatchFileOffset + config::kPatchCodeSize, err);
     if (!bytes) return 1;
     config::PatchCode code{};
     const config::PatchLoadResult loaded = config::LoadPatchCode(*bytes, code);
-    if (!loaded.ok) return Fail(err, args[0] + ": " + loaded.error);
+    if (!loaded.ok) return Fail(err, file + ": " + loaded.error);
     auto mouse = Connect(session, false, err);
     if (!mouse) return 1;
     // Only mice with flash macro storage take patch code.
@@ -39,8 +38,16 @@ int RunPatch(Session& session, const std::vector<std::string>& args, std::ostrea
     return Fail(err, EnglishTexts().Text("Str022"));
 }
 
-const CommandRegistrar kPatch({"patch", "FILE",
-                               "program patch code from FILE and restart the mouse", RunPatch});
+Action DefinePatch(CLI::App& app) {
+    auto file = std::make_shared<std::string>();
+    app.add_option("FILE", *file, "the patch file (code at offset 0x8000)")->required();
+    return [file](Session& session, std::ostream& out, std::ostream& err) {
+        return RunPatch(session, *file, out, err);
+    };
+}
+
+const CommandRegistrar kPatch({"patch", "program patch code from FILE and restart the mouse",
+                               DefinePatch});
 
 }  // namespace
 }  // namespace kelv::cli

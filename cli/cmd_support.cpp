@@ -1,11 +1,10 @@
 #include "cli/cmd_support.h"
 
-#include "resources/language.h"
-
 #include <charconv>
 #include <cstdio>
 #include <ostream>
 
+#include "cli/json_writer.h"
 #include "config/file_io.h"
 #include "config/macro_directory.h"
 #include "config/sections.h"
@@ -17,6 +16,10 @@
 namespace kelv::cli {
 
 namespace {
+
+// The containers of the configuration's JSON that take a line per item.
+constexpr std::string_view kConfigurationBlocks[] = {"parameter", "dpi",     "levels", "led",
+                                                     "profiles",  "buttons", "macros"};
 
 std::string Hex(unsigned value, int digits) {
     char text[16];
@@ -40,37 +43,6 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     return text;
 }
 
-std::string JsonString(std::string_view utf8) {
-    std::string out = "\"";
-    for (const char ch : utf8) {
-        const auto b = static_cast<unsigned char>(ch);
-        switch (b) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    out += "\\u" + Hex(b, 4);
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 // Control characters shown as '?' on the terminal.
 std::string Printable(std::string_view utf8) {
     std::string out(utf8);
@@ -79,18 +51,16 @@ std::string Printable(std::string_view utf8) {
     return out;
 }
 
-std::string JsonBool(bool b) {
-    return b ? "true" : "false";
+Json JsonRgb(config::Rgb c) {
+    Json colour;
+    colour["r"] = c.r;
+    colour["g"] = c.g;
+    colour["b"] = c.b;
+    return colour;
 }
 
-template <typename T>
-std::string JsonOptional(const std::optional<T>& value) {
-    return value ? std::to_string(*value) : "null";
-}
-
-std::string JsonRgb(config::Rgb c) {
-    return "{\"r\": " + std::to_string(c.r) + ", \"g\": " + std::to_string(c.g) +
-           ", \"b\": " + std::to_string(c.b) + "}";
+Json OrNull(const std::optional<int>& value) {
+    return value ? Json(*value) : Json(nullptr);
 }
 
 std::string TextRgb(config::Rgb c) {
@@ -145,6 +115,49 @@ bool EmptyPagedSlot(const macros::MacroStore& store, const MacroRow& row) {
            row.eventLength <= 1;
 }
 
+std::string FailedReportsText(int failed) {
+    return failed == 1 ? "1 report was refused or not answered"
+                       : std::to_string(failed) + " reports were refused or not answered";
+}
+
+// What both forms print, decoded once.
+struct Decoded {
+    const config::ParameterSection& p;
+    const config::ProfileSection& r;
+    std::vector<std::vector<Button>> profiles;
+    std::vector<MacroRow> macroRows;
+    std::optional<int> levels;
+    std::optional<int> current;
+    int rate;
+    std::string layout;
+    std::string storage;
+};
+
+Decoded Decode(const Configuration& c) {
+    using namespace config;
+    Decoded d{*c.parameter,
+              *c.profile,
+              {},
+              MacroRows(*c.store),
+              DpiLevelCount(*c.parameter),
+              CurrentDpiLevel(*c.parameter),
+              ReportRateCode(*c.parameter),
+              std::string(device::LayoutName(c.layout)),
+              std::string(StorageText(c.storage))};
+    const auto directory = config::MacroDirectoryOf(*c.store);
+    const keys::NamingContext naming{EnglishTexts(), FireKeyIds(d.p), directory.get()};
+    d.profiles.resize(kProfileCount);
+    for (int pr = 0; pr < kProfileCount; ++pr) {
+        for (int k = 0; k < kKeySlotCount; ++k) {
+            const std::string code = keys::FormatCodeText(KeySlot(d.r, pr, k));
+            keys::CodeName name = keys::NameOfCode(code, naming);
+            d.profiles[static_cast<std::size_t>(pr)].push_back(
+                {k + 1, code, std::move(name.name), name.fire});
+        }
+    }
+    return d;
+}
+
 }  // namespace
 
 const res::StringTable& EnglishTexts() {
@@ -167,94 +180,108 @@ std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err) {
         Fail(err, error);
         return nullptr;
     }
-    if (read) mouse->service.ReadAll(mouse->image, mouse->store);
+    // The search tries every interface; the ones that are not the mouse may refuse its probe.
+    session.ForgetFailedReports();
+    if (!read) return mouse;
+    mouse->service.ReadAll(mouse->image, mouse->store);
+    if (const int failed = session.FailedReports(); failed > 0) {
+        Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
+        return nullptr;
+    }
     return mouse;
+}
+
+bool WriteSucceeded(Session& session, std::ostream& err) {
+    const int failed = session.FailedReports();
+    if (failed == 0) return true;
+    Fail(err, "writing to the mouse failed: " + FailedReportsText(failed) +
+                  "; it may hold part of the old configuration and part of the new");
+    return false;
+}
+
+Json ConfigurationJson(const Configuration& c) {
+    using namespace config;
+    const Decoded d = Decode(c);
+    const auto& [p, r, profiles, macroRows, levels, current, rate, layout, storage] = d;
+    Json doc;
+    doc["format"] = 1;
+    doc["source"] = c.source;
+    doc["layout"] = layout;
+    doc["storage"] = storage;
+    Json& param = doc["parameter"];
+    param["storageMarker"] = unsigned{StorageMarker(p)};
+    param["vendorId"] = VendorId(p);
+    param["productId"] = ProductId(p);
+    param["productName"] = Latin1ToUtf8(ProductName(p));
+    param["activeProfile"] = unsigned{ActiveProfile(p)};
+    param["reportRate"]["code"] = rate;
+    param["reportRate"]["hz"] = ReportRateHz(rate);
+    Json& dpi = param["dpi"];
+    dpi["levelCount"] = OrNull(levels);
+    dpi["currentLevel"] = OrNull(current);
+    dpi["levels"] = Json::array();
+    for (int level = 1; level <= kDpiLevelMax; ++level) {
+        const std::uint8_t code = DpiValueCode(p, level);
+        Json row;
+        row["level"] = level;
+        row["code"] = unsigned{code};
+        row["value"] = OrNull(DpiValue(code));
+        row["colour"] = JsonRgb(DpiColour(p, level));
+        dpi["levels"].push_back(std::move(row));
+    }
+    Json& led = param["led"];
+    led["type"] = LedTypeText(LedTypeOf(p));
+    led["mode"] = LightingMode(p);
+    led["colours"] = Json::array();
+    for (int i = 0; i < kLedColourCount; ++i) led["colours"].push_back(JsonRgb(LedColour(p, i)));
+    param["fallTime"] = FallTimeStep(p);
+    param["fireKeyIds"] = unsigned{FireKeyIds(p)};
+    param["checksumValid"] = ParameterChecksumValid(p);
+    doc["profileChecksumValid"] = ProfileChecksumValid(r);
+    doc["profiles"] = Json::array();
+    for (std::size_t pr = 0; pr < profiles.size(); ++pr) {
+        Json profile;
+        profile["profile"] = pr + 1;
+        profile["buttons"] = Json::array();
+        for (const Button& b : profiles[pr]) {
+            Json button;
+            button["button"] = b.number;
+            button["code"] = b.code;
+            button["name"] = b.name;
+            if (b.fire) {
+                Json& fire = button["fire"];
+                fire["key"] = b.fire->fireKey;
+                fire["repeat"] = b.fire->settings.repeat;
+                fire["delay"] = b.fire->settings.delay;
+                fire["continue"] = b.fire->settings.continueFlag;
+            }
+            profile["buttons"].push_back(std::move(button));
+        }
+        doc["profiles"].push_back(std::move(profile));
+    }
+    doc["macros"] = Json::array();
+    for (const MacroRow& m : macroRows) {
+        Json macro;
+        macro["slot"] = m.entry.slot;
+        macro["name"] = m.entry.name;
+        macro["address"] = m.entry.address;
+        macro["length"] = m.eventLength;
+        if (c.store->Layout() == macros::MacroLayout::kPacked)
+            macro["recordLength"] = m.recordLength;
+        macro["script"] = m.script;
+        doc["macros"].push_back(std::move(macro));
+    }
+    return doc;
 }
 
 void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
     using namespace config;
-    const ParameterSection& p = *c.parameter;
-    const ProfileSection& r = *c.profile;
-    const auto directory = config::MacroDirectoryOf(*c.store);
-    const keys::NamingContext naming{EnglishTexts(), FireKeyIds(p), directory.get()};
-    std::vector<std::vector<Button>> profiles(kProfileCount);
-    for (int pr = 0; pr < kProfileCount; ++pr) {
-        for (int k = 0; k < kKeySlotCount; ++k) {
-            const std::string code = keys::FormatCodeText(KeySlot(r, pr, k));
-            keys::CodeName name = keys::NameOfCode(code, naming);
-            profiles[static_cast<std::size_t>(pr)].push_back(
-                {k + 1, code, std::move(name.name), name.fire});
-        }
-    }
-    const std::vector<MacroRow> macroRows = MacroRows(*c.store);
-    const std::optional<int> levels = DpiLevelCount(p);
-    const std::optional<int> current = CurrentDpiLevel(p);
-    const int rate = ReportRateCode(p);
-    const std::string layout(device::LayoutName(c.layout));
-    const std::string storage(StorageText(c.storage));
-
     if (json) {
-        out << "{\n  \"format\": 1,\n  \"source\": " << JsonString(c.source)
-            << ",\n  \"layout\": " << JsonString(layout)
-            << ",\n  \"storage\": " << JsonString(storage) << ",\n  \"parameter\": {\n"
-            << "    \"storageMarker\": " << unsigned{StorageMarker(p)} << ",\n"
-            << "    \"vendorId\": " << VendorId(p) << ",\n"
-            << "    \"productId\": " << ProductId(p) << ",\n"
-            << "    \"productName\": " << JsonString(Latin1ToUtf8(ProductName(p))) << ",\n"
-            << "    \"activeProfile\": " << unsigned{ActiveProfile(p)} << ",\n"
-            << "    \"reportRate\": {\"code\": " << rate << ", \"hz\": " << ReportRateHz(rate)
-            << "},\n"
-            << "    \"dpi\": {\n      \"levelCount\": " << JsonOptional(levels)
-            << ",\n      \"currentLevel\": " << JsonOptional(current) << ",\n      \"levels\": [\n";
-        for (int level = 1; level <= kDpiLevelMax; ++level) {
-            const std::uint8_t code = DpiValueCode(p, level);
-            out << "        {\"level\": " << level << ", \"code\": " << unsigned{code}
-                << ", \"value\": " << JsonOptional(DpiValue(code))
-                << ", \"colour\": " << JsonRgb(DpiColour(p, level)) << "}"
-                << (level < kDpiLevelMax ? ",\n" : "\n");
-        }
-        out << "      ]\n    },\n    \"led\": {\n      \"type\": "
-            << JsonString(LedTypeText(LedTypeOf(p))) << ",\n      \"mode\": " << LightingMode(p)
-            << ",\n      \"colours\": [";
-        for (int i = 0; i < kLedColourCount; ++i)
-            out << (i ? ", " : "") << JsonRgb(LedColour(p, i));
-        out << "]\n    },\n    \"fallTime\": " << FallTimeStep(p) << ",\n"
-            << "    \"fireKeyIds\": " << unsigned{FireKeyIds(p)} << ",\n"
-            << "    \"checksumValid\": " << JsonBool(ParameterChecksumValid(p)) << "\n  },\n"
-            << "  \"profileChecksumValid\": " << JsonBool(ProfileChecksumValid(r)) << ",\n"
-            << "  \"profiles\": [\n";
-        for (std::size_t pr = 0; pr < profiles.size(); ++pr) {
-            out << "    {\"profile\": " << pr + 1 << ", \"buttons\": [\n";
-            for (std::size_t k = 0; k < profiles[pr].size(); ++k) {
-                const Button& b = profiles[pr][k];
-                out << "      {\"button\": " << b.number << ", \"code\": " << JsonString(b.code)
-                    << ", \"name\": " << JsonString(b.name);
-                if (b.fire) {
-                    out << ", \"fire\": {\"key\": " << b.fire->fireKey
-                        << ", \"repeat\": " << b.fire->settings.repeat
-                        << ", \"delay\": " << b.fire->settings.delay
-                        << ", \"continue\": " << JsonBool(b.fire->settings.continueFlag) << "}";
-                }
-                out << "}" << (k + 1 < profiles[pr].size() ? ",\n" : "\n");
-            }
-            out << "    ]}" << (pr + 1 < profiles.size() ? ",\n" : "\n");
-        }
-        out << "  ],\n  \"macros\": [";
-        for (std::size_t i = 0; i < macroRows.size(); ++i) {
-            const MacroRow& m = macroRows[i];
-            out << (i ? ",\n" : "\n") << "    {\"slot\": " << m.entry.slot
-                << ", \"name\": " << JsonString(m.entry.name)
-                << ", \"address\": " << m.entry.address << ", \"length\": " << m.eventLength;
-            if (c.store->Layout() == macros::MacroLayout::kPacked)
-                out << ", \"recordLength\": " << m.recordLength;
-            out << ", \"script\": [";
-            for (std::size_t l = 0; l < m.script.size(); ++l)
-                out << (l ? ", " : "") << JsonString(m.script[l]);
-            out << "]}";
-        }
-        out << (macroRows.empty() ? "]\n}\n" : "\n  ]\n}\n");
+        WriteJson(out, ConfigurationJson(c), kConfigurationBlocks);
         return;
     }
+    const Decoded d = Decode(c);
+    const auto& [p, r, profiles, macroRows, levels, current, rate, layout, storage] = d;
 
     const auto orDash = [](const std::optional<int>& v) {
         return v ? std::to_string(*v) : std::string("-");

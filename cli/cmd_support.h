@@ -11,6 +11,7 @@
 
 #include "cli/cli.h"
 #include "cli/connection.h"
+#include "cli/json_writer.h"
 #include "config/image.h"
 #include "config/transfer.h"
 #include "device/device_link.h"
@@ -38,8 +39,13 @@ struct Mouse {
 };
 
 // Finds, opens and identifies the mouse; with `read`, reads everything from it as the read
-// cycle does. nullptr after writing the reason to `err` as one line.
+// cycle does. nullptr after writing the reason to `err` as one line, also when a report of
+// the read failed (the mouse left, or refused it), rather than showing what it did not send.
 std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err);
+
+// After a transfer to the mouse: false after writing to `err` when reports of it failed, so
+// that the mouse may hold part of the old configuration and part of the new.
+bool WriteSucceeded(Session& session, std::ostream& err);
 
 // A whole configuration to show.
 struct Configuration {
@@ -52,6 +58,8 @@ struct Configuration {
 };
 
 void PrintConfiguration(const Configuration& c, bool json, std::ostream& out);
+// The JSON document `dump --json` prints (docs/kelvctl-json.md).
+Json ConfigurationJson(const Configuration& c);
 
 // "--layout=A" style options of the macro and show commands.
 std::optional<device::Layout> ParseLayout(std::string_view text);

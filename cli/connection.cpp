@@ -1,17 +1,51 @@
 #include "cli/connection.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 namespace kelv::cli {
 
+namespace {
+
+// The mouse's interfaces that are there but that this user may not open for reading and
+// writing: hidraw nodes belong to root unless a udev rule hands them to the seat's user.
+std::vector<std::string> UnopenableMouseNodes(device::HidPort& port, std::uint16_t vendorId,
+                                              std::uint16_t productId) {
+    std::vector<std::string> paths;
+    for (const device::HidInterfaceInfo& row : port.Describe()) {
+        if (row.openable || row.attributes.vendorId != vendorId ||
+            row.attributes.productId != productId ||
+            row.featureReportLength != device::kReportLength) {
+            continue;
+        }
+        if (::access(row.path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+            paths.push_back(row.path);
+    }
+    return paths;
+}
+
+}  // namespace
+
 Connection::Connection(Session& session)
-    : link_(session.Port(), session.Clock(), *this, device::EnglishLinkTexts()) {
+    : port_(session.Port()),
+      link_(session.Port(), session.Clock(), *this, device::EnglishLinkTexts()) {
     link_.SetListener(this);
     link_.SetDefaultImage(session.Image());
 }
 
 bool Connection::Open(std::string& error) {
     if (!link_.OpenDevice(link_.VendorId(), link_.ProductId(), release_)) {
+        const std::vector<std::string> denied =
+            UnopenableMouseNodes(port_, link_.VendorId(), link_.ProductId());
+        if (!denied.empty()) {
+            error = denied.front() +
+                    " is the mouse, but this user may not open it: install the udev rule "
+                    "udev/70-kelv731x.rules (sudo cmake --install build, then sudo udevadm "
+                    "control --reload && sudo udevadm trigger; see README)";
+            return false;
+        }
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", link_.VendorId(), link_.ProductId());
         error = Texts().Text("Str100") + " (" + ids + ")";

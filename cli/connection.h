@@ -17,7 +17,8 @@ class Connection : private device::Host, private device::LinkListener {
 
     // Opens the mouse and asks its identity. False with `error` (one line) when the mouse is
     // not found, refuses the query, or does not fit this build; the link then stays as it is,
-    // so callers may still print what was learnt.
+    // so callers may still print what was learnt. A mouse this user may not open is named,
+    // with the udev rule that lets it.
     bool Open(std::string& error);
 
     device::DeviceLink& Link() { return link_; }
@@ -31,6 +32,7 @@ class Connection : private device::Host, private device::LinkListener {
     void ShowMessage(const std::string& text) override { notices_.push_back(text); }
     void KeyMenuHeightChanged(int pixels) override { keyMenuHeight_ = pixels; }
 
+    device::HidPort& port_;
     device::DeviceLink link_;
     std::uint16_t release_ = 0;
     std::optional<int> keyMenuHeight_;

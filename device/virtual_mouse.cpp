@@ -1,6 +1,7 @@
 #include "device/virtual_mouse.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kelv::device {
 
@@ -92,6 +93,23 @@ class OtherInterface : public HidDevice {
 
 }  // namespace
 
+std::string FormatExchange(const VirtualExchange& exchange) {
+    std::string line = exchange.get ? "<" : ">";
+    const Report& bytes = exchange.get ? exchange.reply : exchange.request;
+    if (exchange.get && !exchange.accepted) {
+        char id[4];
+        std::snprintf(id, sizeof id, " %02X", exchange.request[0]);
+        return line + id + " failed";
+    }
+    for (const std::uint8_t b : bytes) {
+        char text[4];
+        std::snprintf(text, sizeof text, " %02X", b);
+        line += text;
+    }
+    if (!exchange.accepted) line += " refused";
+    return line;
+}
+
 VirtualMouse::VirtualMouse(Clock& clock, std::span<const std::uint8_t> image,
                            VirtualMouseOptions options)
     : clock_(clock), options_(std::move(options)), memory_(kMemorySize, 0) {
@@ -162,7 +180,10 @@ void VirtualMouse::Vanish() {
     pending_ = Pending::None;
 }
 
-void VirtualMouse::CountReport() {
+// Logs a report and counts it towards the vanishing fault.
+void VirtualMouse::Record(const VirtualExchange& entry) {
+    if (options_.keepLog) log_.push_back(entry);
+    if (listener_) listener_(entry);
     ++reports_;
     if (options_.faults.vanishAfterReports > 0 && reports_ == options_.faults.vanishAfterReports) {
         Vanish();
@@ -172,9 +193,11 @@ void VirtualMouse::CountReport() {
 bool VirtualMouse::HandleSetFeature(int iface, const Report& report) {
     if (!Present()) return false;
     VirtualExchange entry{iface, false, report, {}, false};
-    entry.accepted = Accept(iface, report);
-    if (options_.keepLog) log_.push_back(entry);
-    CountReport();
+    // A refused command report changes nothing, like one the mouse never took.
+    const bool refused =
+        report[0] == kCommandId && ++commands_ == options_.faults.refuseCommandNumber;
+    entry.accepted = !refused && Accept(iface, report);
+    Record(entry);
     return entry.accepted;
 }
 
@@ -280,7 +303,7 @@ bool VirtualMouse::HandleGetFeature(int iface, Report& report) {
             outgoingPos_ += 7;
             if (outgoingPos_ >= outgoing_.size()) pending_ = Pending::None;
         }
-        if (faults.garbageReplies) {
+        if (faults.garbageReplies || fetches_ == faults.garbageFetchNumber) {
             for (std::size_t i = 0; i < reply.size(); ++i) {
                 noise_ = noise_ * 1103515245u + 12345u;
                 reply[i] = static_cast<std::uint8_t>(noise_ >> 16);
@@ -293,8 +316,7 @@ bool VirtualMouse::HandleGetFeature(int iface, Report& report) {
             report = reply;
         }
     }
-    if (options_.keepLog) log_.push_back(entry);
-    CountReport();
+    Record(entry);
     return entry.accepted;
 }
 

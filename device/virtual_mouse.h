@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -22,10 +23,12 @@ inline constexpr std::uint64_t kDefaultRestartMicros = 1500000;
 
 struct VirtualMouseFaults {
     std::set<std::uint8_t> refusedCommands;  // command codes whose report is not accepted
+    int refuseCommandNumber = 0;             // the Nth command report (1-based) is not accepted
     bool failAllFetches = false;
     int failFetchNumber = 0;      // the Nth data fetch (1-based) fails; 0 = none
     int vanishAfterReports = 0;   // leaves the bus for good after N reports; 0 = never
     bool garbageReplies = false;  // fetches answer noise
+    int garbageFetchNumber = 0;   // the Nth fetch (1-based) answers noise; 0 = none
 };
 
 struct VirtualMouseOptions {
@@ -49,6 +52,11 @@ struct VirtualExchange {
     Report reply{};     // what the mouse answered to a fetch
     bool accepted = false;
 };
+
+// One line of the report log: "> 40 05 01 08 01 04 00 00" for a report received, "< 41 ..."
+// for a fetch answered; " refused" after a report not accepted, and "< 41 failed" for a fetch
+// left unanswered. Hex digits are upper-case; no line break.
+std::string FormatExchange(const VirtualExchange& exchange);
 
 class VirtualMouse {
   public:
@@ -85,12 +93,16 @@ class VirtualMouse {
 
     const std::vector<VirtualExchange>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
+    // Called for every report as it is logged, whether or not Log() keeps it.
+    void SetReportListener(std::function<void(const VirtualExchange&)> listener) {
+        listener_ = std::move(listener);
+    }
     int FetchCount() const { return fetches_; }
 
   private:
     bool Accept(int iface, const Report& report);
     void Vanish();
-    void CountReport();
+    void Record(const VirtualExchange& entry);
 
     Clock& clock_;
     VirtualMouseOptions options_;
@@ -112,9 +124,11 @@ class VirtualMouse {
     bool restarting_ = false;
     std::uint64_t generation_ = 0;
     int reports_ = 0;
+    int commands_ = 0;
     int fetches_ = 0;
     std::uint32_t noise_ = 0x2545F491u;
     std::vector<VirtualExchange> log_;
+    std::function<void(const VirtualExchange&)> listener_;
 };
 
 // Another HID interface beside the mouse: a keyboard, or a decoy with the mouse's IDs but another

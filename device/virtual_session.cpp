@@ -1,22 +1,33 @@
 #include "device/virtual_session.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "device/device_link.h"
 
 namespace kelv::device {
 
-const std::string_view kVirtualMouseHelp =
-    "  --virtual-mouse[=FILE]   talk to a virtual mouse instead of hardware; with FILE its\n"
-    "                           state is kept in FILE between runs\n"
-    "  --virtual-layout=A|B|C   layout of a new virtual mouse (default A)\n"
-    "  --virtual-chip=N         chip type the virtual mouse reports (default 4)\n"
-    "  --virtual-split          virtual mouse with separate command and data interfaces\n"
-    "  --virtual-decoys         put a keyboard and look-alike interfaces beside it\n";
-
 namespace {
 
-// "--name=value" or "--name value"; nullopt when args[i] is not the option.
+constexpr VirtualMouseSwitch kSwitches[] = {
+    {"--virtual-mouse", "FILE", true,
+     "talk to a virtual mouse instead of hardware; with FILE its\nstate is kept in FILE between "
+     "runs"},
+    {"--virtual-layout", "A|B|C", false, "layout of a new virtual mouse (default A)"},
+    {"--virtual-chip", "N", false, "chip type the virtual mouse reports (default 4)"},
+    {"--virtual-split", "", false, "virtual mouse with separate command and data interfaces"},
+    {"--virtual-decoys", "", false, "put a keyboard and look-alike interfaces beside it"},
+    {"--virtual-log", "FILE", false,
+     "append every report the virtual mouse receives (\"> 40 ...\")\nor answers (\"< 41 ...\") "
+     "to FILE"},
+    {"--virtual-vanish-after", "N", false, "the virtual mouse leaves the bus after N reports"},
+    {"--virtual-refuse", "N", false, "the virtual mouse refuses the Nth command report"},
+    {"--virtual-garbage", "N", false, "the Nth fetch from the virtual mouse answers noise"},
+};
+
+// "--name=value" or "--name value"; nullopt when args[i] is not the option, an empty optional
+// when its value is missing.
 std::optional<std::optional<std::string>> TakeValue(std::span<const std::string> args,
                                                     std::size_t& i, std::string_view name) {
     const std::string& arg = args[i];
@@ -37,7 +48,43 @@ std::optional<Layout> ParseLayout(std::string_view text) {
     return std::nullopt;
 }
 
+std::optional<unsigned> ParseNumber(const std::optional<std::string>& value, unsigned low,
+                                    unsigned high) {
+    const std::string text = value.value_or("");
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || n < low ||
+        n > high) {
+        return std::nullopt;
+    }
+    return n;
+}
+
 }  // namespace
+
+std::span<const VirtualMouseSwitch> VirtualMouseSwitches() {
+    return kSwitches;
+}
+
+std::string VirtualMouseHelp() {
+    constexpr std::size_t kColumn = 27;
+    std::string help;
+    for (const VirtualMouseSwitch& s : kSwitches) {
+        std::string head = "  " + std::string(s.name);
+        if (!s.value.empty()) {
+            head +=
+                s.valueOptional ? "[=" + std::string(s.value) + "]" : "=" + std::string(s.value);
+        }
+        head.append(head.size() < kColumn ? kColumn - head.size() : 1, ' ');
+        std::string text(s.help);
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1)) {
+            text.insert(at + 1, std::string(kColumn, ' '));
+        }
+        help += head + text + "\n";
+    }
+    return help;
+}
 
 OptionResult TakeVirtualMouseOption(std::span<const std::string> args, std::size_t& i,
                                     VirtualMouseRequest& request, std::string& error) {
@@ -64,14 +111,12 @@ OptionResult TakeVirtualMouseOption(std::span<const std::string> args, std::size
         return OptionResult::Taken;
     }
     if (auto value = TakeValue(args, i, "--virtual-chip")) {
-        unsigned chip = 0;
-        const std::string text = value->value_or("");
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), chip);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || chip > 255) {
+        const auto chip = ParseNumber(*value, 0, 255);
+        if (!chip) {
             error = "--virtual-chip takes a number 0..255";
             return OptionResult::Error;
         }
-        request.chipType = static_cast<std::uint8_t>(chip);
+        request.chipType = static_cast<std::uint8_t>(*chip);
         return OptionResult::Taken;
     }
     if (arg == "--virtual-split") {
@@ -82,14 +127,49 @@ OptionResult TakeVirtualMouseOption(std::span<const std::string> args, std::size
         request.decoys = true;
         return OptionResult::Taken;
     }
+    if (auto value = TakeValue(args, i, "--virtual-log")) {
+        if (!*value || (*value)->empty()) {
+            error = "--virtual-log needs a file";
+            return OptionResult::Error;
+        }
+        request.logFile = **value;
+        return OptionResult::Taken;
+    }
+    const struct {
+        std::string_view name;
+        int VirtualMouseRequest::*count;
+    } faults[] = {{"--virtual-vanish-after", &VirtualMouseRequest::vanishAfter},
+                  {"--virtual-refuse", &VirtualMouseRequest::refuseCommand},
+                  {"--virtual-garbage", &VirtualMouseRequest::garbageFetch}};
+    for (const auto& fault : faults) {
+        if (auto value = TakeValue(args, i, fault.name)) {
+            const auto n = ParseNumber(*value, 1, 1000000000);
+            if (!n) {
+                error = std::string(fault.name) + " takes a number 1 or more";
+                return OptionResult::Error;
+            }
+            request.*fault.count = static_cast<int>(*n);
+            return OptionResult::Taken;
+        }
+    }
     return OptionResult::NotMine;
 }
 
 std::string CheckVirtualMouseRequest(const VirtualMouseRequest& request) {
-    if ((request.layout || request.chipType || request.split || request.decoys) &&
-        !request.enabled) {
-        return "--virtual-layout, --virtual-chip, --virtual-split and --virtual-decoys need "
-               "--virtual-mouse";
+    if (request.enabled) return "";
+    const struct {
+        bool given;
+        std::string_view name;
+    } shaping[] = {{request.layout.has_value(), "--virtual-layout"},
+                   {request.chipType.has_value(), "--virtual-chip"},
+                   {request.split, "--virtual-split"},
+                   {request.decoys, "--virtual-decoys"},
+                   {!request.logFile.empty(), "--virtual-log"},
+                   {request.vanishAfter > 0, "--virtual-vanish-after"},
+                   {request.refuseCommand > 0, "--virtual-refuse"},
+                   {request.garbageFetch > 0, "--virtual-garbage"}};
+    for (const auto& option : shaping) {
+        if (option.given) return std::string(option.name) + " needs --virtual-mouse";
     }
     return "";
 }
@@ -104,6 +184,9 @@ std::unique_ptr<VirtualSession> VirtualSession::Open(const VirtualMouseRequest& 
     if (request.chipType) options.chipType = *request.chipType;
     options.separateInterfaces = request.split;
     options.keepLog = keepLog;
+    options.faults.vanishAfterReports = request.vanishAfter;
+    options.faults.refuseCommandNumber = request.refuseCommand;
+    options.faults.garbageFetchNumber = request.garbageFetch;
     session->mouse_ = std::make_unique<VirtualMouse>(clock, image, options);
     if (!request.file.empty()) {
         bool missing = false;
@@ -117,6 +200,17 @@ std::unique_ptr<VirtualSession> VirtualSession::Open(const VirtualMouseRequest& 
             return nullptr;
         }
         session->file_ = request.file;
+    }
+    if (!request.logFile.empty()) {
+        // Appended to, so that the runs of a session add up in one file.
+        session->log_ = std::fopen(request.logFile.c_str(), "ae");
+        if (!session->log_) {
+            error = request.logFile + ": cannot open the report log: " + std::strerror(errno);
+            return nullptr;
+        }
+        session->logFile_ = request.logFile;
+        session->mouse_->SetReportListener(
+            [s = session.get()](const VirtualExchange& exchange) { s->WriteLogLine(exchange); });
     }
     session->port_ = std::make_unique<VirtualHidPort>(session->mouse_.get());
     if (request.decoys) {
@@ -137,9 +231,25 @@ std::unique_ptr<VirtualSession> VirtualSession::Open(const VirtualMouseRequest& 
     return session;
 }
 
+VirtualSession::~VirtualSession() {
+    if (log_) std::fclose(log_);
+}
+
+// Flushed line by line, so that whoever watches the file sees each report as it happens.
+void VirtualSession::WriteLogLine(const VirtualExchange& exchange) {
+    const std::string line = FormatExchange(exchange) + "\n";
+    if ((std::fputs(line.c_str(), log_) == EOF || std::fflush(log_) != 0) && logErrno_ == 0) {
+        logErrno_ = errno != 0 ? errno : EIO;
+    }
+}
+
 bool VirtualSession::Save(std::string& error) const {
-    if (file_.empty()) return true;
-    return SaveVirtualMouse(*mouse_, file_, error);
+    if (!file_.empty() && !SaveVirtualMouse(*mouse_, file_, error)) return false;
+    if (logErrno_ != 0) {
+        error = logFile_ + ": the report log is incomplete: " + std::strerror(logErrno_);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kelv::device

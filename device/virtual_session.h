@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,10 +23,24 @@ struct VirtualMouseRequest {
     std::optional<std::uint8_t> chipType;
     bool split = false;   // separate command and data interfaces
     bool decoys = false;  // a keyboard and interfaces that look almost like the mouse
+    std::string logFile;  // every report appended as a line; empty: none
+    // Faults, counted from the start of the run; 0 = none.
+    int vanishAfter = 0;    // the mouse leaves the bus after this many reports
+    int refuseCommand = 0;  // the Nth command report is refused
+    int garbageFetch = 0;   // the Nth fetch answers noise
 };
 
+// One of the options, for help texts and command listings.
+struct VirtualMouseSwitch {
+    std::string_view name;       // "--virtual-layout"
+    std::string_view value;      // "A|B|C", "N", "FILE"; empty for a switch without a value
+    bool valueOptional = false;  // the value only as "--name=VALUE" (--virtual-mouse[=FILE])
+    std::string_view help;       // lines after the first start with '\n'
+};
+std::span<const VirtualMouseSwitch> VirtualMouseSwitches();
+
 // Help lines for the options, aligned like the programs' other options.
-extern const std::string_view kVirtualMouseHelp;
+std::string VirtualMouseHelp();
 
 enum class OptionResult { NotMine, Taken, Error };
 
@@ -46,16 +61,26 @@ class VirtualSession {
                                                 std::span<const std::uint8_t> image,
                                                 std::string& error, bool keepLog = true);
 
+    ~VirtualSession();
+    VirtualSession(const VirtualSession&) = delete;
+    VirtualSession& operator=(const VirtualSession&) = delete;
+
     VirtualMouse& Mouse() { return *mouse_; }
     VirtualHidPort& Port() { return *port_; }
-    // Writes the state back to the file (nothing to do without one).
+    // Writes the state back to the file (nothing to do without one). Also false when a line of
+    // the report log could not be written.
     bool Save(std::string& error) const;
 
   private:
     VirtualSession() = default;
+    void WriteLogLine(const VirtualExchange& exchange);
+
     std::unique_ptr<VirtualMouse> mouse_;
     std::unique_ptr<VirtualHidPort> port_;
     std::string file_;
+    std::FILE* log_ = nullptr;
+    std::string logFile_;
+    int logErrno_ = 0;  // the first failed write
 };
 
 }  // namespace kelv::device

@@ -1,14 +1,17 @@
 // kelvctl end to end: list over a fixture sysfs tree, info against the virtual mouse.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "device/device_link.h"
+#include "kelv/version.h"
 #include "resources/bundle.h"
 #include "tests/device/descriptor_fixtures.h"
 #include "tests/device/sysfs_fixture.h"
@@ -23,9 +26,11 @@ struct Result {
 
 class Kelvctl : public ::testing::Test {
   protected:
-    Result Run(const std::string& args) {
+    // `prefix` runs kelvctl through another program (setpriv).
+    Result Run(const std::string& args, const std::string& prefix = "") {
         const std::string out = tree.Root() + "/out", err = tree.Root() + "/err";
-        const std::string line = std::string(KELVCTL_PATH) + " " + args + " >" + out + " 2>" + err;
+        const std::string line =
+            prefix + std::string(KELVCTL_PATH) + " " + args + " >" + out + " 2>" + err;
         const int raw = std::system(line.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
     }
@@ -79,6 +84,38 @@ TEST_F(Kelvctl, ListShowsEveryInterfaceAndMarksTheMouse) {
     }
 }
 
+// The mouse's node as it is without the udev rule: there, but root's alone. As root, kelvctl
+// runs as nobody to see it so.
+TEST_F(Kelvctl, AMouseThisUserMayNotOpenIsNamedWithTheUdevRule) {
+    tree.AddNode("hidraw0", 3, ids.vendorId, ids.productId, "GamingMouse",
+                 testing::kVendorCommandCollection, "0105");
+    namespace fs = std::filesystem;
+    std::string asOtherUser;
+    if (geteuid() == 0) {
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no setpriv";
+        asOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(tree.Root(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+        fs::permissions(tree.Dev() + "/hidraw0", fs::perms::owner_read | fs::perms::owner_write);
+    } else {
+        fs::permissions(tree.Dev() + "/hidraw0", fs::perms::none);
+    }
+    const std::string roots = " --sysfs-root " + tree.Sysfs() + " --dev-root " + tree.Dev();
+
+    const Result info = Run("info" + roots, asOtherUser);
+    EXPECT_EQ(info.status, 1);
+    EXPECT_TRUE(OneLine(info.err)) << info.err;
+    for (const std::string& want :
+         {tree.Dev() + "/hidraw0 is the mouse, but this user may not open it",
+          std::string("udev/70-kelv731x.rules"), std::string("udevadm trigger")}) {
+        EXPECT_NE(info.err.find(want), std::string::npos) << info.err;
+    }
+    const Result list = Run("list" + roots, asOtherUser);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find(" no   yes   GamingMouse"), std::string::npos) << list.out;
+}
+
 TEST_F(Kelvctl, InfoIdentifiesTheVirtualMouse) {
     const std::string storage = ImageStorageFromImage(image);
     struct Case {
@@ -127,10 +164,88 @@ TEST_F(Kelvctl, VirtualMouseFileOutlivesTheRunAndIsNeverOverwrittenWhenDamaged) 
     EXPECT_EQ(std::filesystem::file_size(file), 100u);
 }
 
+TEST_F(Kelvctl, VirtualLogHasOneLinePerReportAndGrowsAcrossRuns) {
+    const std::string log = tree.Root() + "/reports.log";
+    ASSERT_EQ(Run("info --virtual-mouse --virtual-log=" + log).status, 0);
+    // The search's probe, then the identity query; fetches show the mouse's answer.
+    const std::string info =
+        "> 40 0D 00 00 00 00 00 00\n"
+        "< 41 00 00 C0 04 00 00 00\n"
+        "> 40 0D 00 00 00 00 00 00\n"
+        "< 41 00 00 C0 04 00 00 00\n";
+    EXPECT_EQ(Slurp(log), info);
+    ASSERT_EQ(Run("--virtual-log " + log + " --virtual-mouse info").status, 0);
+    EXPECT_EQ(Slurp(log), info + info);
+
+    const Result r = Run("info --virtual-mouse --virtual-log=" + tree.Root() + "/no/such/dir/x");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(OneLine(r.err)) << r.err;
+    EXPECT_NE(r.err.find("report log"), std::string::npos) << r.err;
+}
+
+// Each fault seen in the report log and in what kelvctl makes of it. A read or write that
+// lost reports fails, rather than printing what the mouse did not send or claiming success.
+TEST_F(Kelvctl, FaultSwitchesInjectTheirFaultAtTheGivenReport) {
+    const struct {
+        const char* line;
+        int status;
+        const char* error;
+        std::vector<std::string> log;  // empty: not checked
+    } cases[] = {
+        {"info --virtual-refuse=1",
+         1,
+         "No Device Found",
+         {"> 40 0D 00 00 00 00 00 00 refused", "< 41 00 00 00 00 00 00 00"}},
+        {"info --virtual-refuse=2",
+         1,
+         "did not accept the device-info command",
+         {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00",
+          "> 40 0D 00 00 00 00 00 00 refused"}},
+        {"info --virtual-vanish-after=2",
+         1,
+         "did not accept the device-info command",
+         {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00"}},
+        {"info --virtual-vanish-after=3",
+         1,
+         "storage kind",
+         {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00", "> 40 0D 00 00 00 00 00 00"}},
+        // The probe's answer is not looked at; the identity's is.
+        {"info --virtual-garbage=1", 0, "", {}},
+        {"info --virtual-garbage=2", 1, "storage kind", {}},
+        // The first section read (report 3) refused; the mouse gone halfway through the read.
+        {"dump --virtual-refuse=3", 1, "reading the mouse failed: 1 report was refused", {}},
+        {"dump --virtual-vanish-after=50", 1, "reading the mouse failed", {}},
+        // Reset writes without reading first: its first section write is command report 3.
+        {"reset --virtual-refuse=3", 1, "writing to the mouse failed: 1 report was refused", {}},
+        {"reset --virtual-vanish-after=20", 1, "writing to the mouse failed", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string log = tree.Root() + "/fault.log";
+        std::filesystem::remove(log);
+        const Result r = Run(std::string(c.line) + " --virtual-mouse --virtual-log=" + log);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status != 0) {
+            EXPECT_TRUE(OneLine(r.err)) << r.err;
+            EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+            // info shows what it learnt before failing; the others show nothing.
+            if (!std::string_view(c.line).starts_with("info")) {
+                EXPECT_EQ(r.out, "");
+            }
+        }
+        if (c.log.empty()) continue;
+        std::string expected;
+        for (const std::string& line : c.log) expected += line + "\n";
+        EXPECT_EQ(Slurp(log), expected);
+    }
+}
+
 TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     for (const char* args :
          {"frobnicate", "--virtual-layout=Q info --virtual-mouse", "info --virtual-layout=B",
-          "list extra --virtual-mouse", "--sysfs-root",
+          "info --virtual-garbage=2", "info --virtual-mouse --virtual-refuse=0",
+          "info --virtual-mouse --virtual-vanish-after",
+          "info --virtual-mouse --virtual-log=", "list extra --virtual-mouse", "--sysfs-root",
           "info --virtual-mouse=", "info --sysfs-root /nonexistent"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 1) << args;
@@ -143,6 +258,53 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     EXPECT_NE(help.out.find("list"), std::string::npos);
     EXPECT_NE(help.out.find("--virtual-mouse"), std::string::npos);
     EXPECT_EQ(Run("").status, 1);
+}
+
+TEST_F(Kelvctl, HelpAndVersionAnswerWithoutTouchingAMouse) {
+    const Result version = Run("--version --sysfs-root /nonexistent");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kelvctl " + std::string(kVersion) + "\n");
+    for (const char* args :
+         {"macro export --help", "--virtual-mouse=/nonexistent/m macro --help"}) {
+        const Result help = Run(args);
+        EXPECT_EQ(help.status, 0) << args << help.err;
+        EXPECT_NE(help.out.find("Usage: kelvctl macro"), std::string::npos) << help.out;
+    }
+}
+
+// The table completion and manual pages are made from: one line per command, four fields.
+TEST_F(Kelvctl, ListCommandsGivesEveryCommandWithItsOptions) {
+    const Result r = Run("--list-commands");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::vector<std::string>> commands;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+        ASSERT_EQ(fields.size(), 4u) << line;
+        EXPECT_FALSE(fields[3].empty()) << line;
+        commands[fields[0]] = fields;
+    }
+    const std::vector<std::string> expected[] = {
+        {"kelvctl", "", ""},
+        {"kelvctl dump", "-h,--help --json", ""},
+        {"kelvctl macro", "-h,--help", ""},
+        {"kelvctl macro export", "-h,--help --all", "[SLOT] [FILE]"},
+        {"kelvctl show", "-h,--help --json --layout=A|B", "FILE"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_EQ(commands.count(e[0]), 1u) << e[0];
+        if (e[0] == "kelvctl") continue;
+        EXPECT_EQ(commands[e[0]][1], e[1]);
+        EXPECT_EQ(commands[e[0]][2], e[2]);
+    }
+    for (const char* option : {"--sysfs-root=DIR", "--virtual-mouse[=FILE]",
+                               "--virtual-layout=A|B|C", "--virtual-split", "--virtual-log=FILE"}) {
+        EXPECT_NE(commands["kelvctl"][1].find(option), std::string::npos) << option;
+    }
+    // An empty group is left out until something registers under it.
+    EXPECT_EQ(commands.count("kelvctl set"), 0u);
 }
 
 }  // namespace

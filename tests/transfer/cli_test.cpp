@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,31 @@ TEST_F(Kelvctl, DumpJsonDecodesTheMouseForEachPackedLayout) {
     }
 }
 
+// The printed configurations are an interface (docs/kelvctl-json.md): byte for byte what the
+// golden files hold. The profile files come from golden/make_fixtures.py.
+TEST_F(Kelvctl, PrintsExactlyTheGoldenOutputs) {
+    const std::string golden = KELV_GOLDEN_DIR;
+    const struct {
+        std::string args;
+        const char* expected;
+    } cases[] = {
+        {"dump --json", "dump_a.json"},
+        {"--virtual-layout=B dump --json", "dump_b.json"},
+        {"dump", "dump_a.txt"},
+        {"show --json " + golden + "/flash.bin", "show_flash.json"},
+        {"show --json --layout=B " + golden + "/escapes.bin", "show_escapes.json"},
+        {"show --layout=B " + golden + "/escapes.bin", "show_escapes.txt"},
+        {"show --json " + golden + "/sections.bin", "show_sections.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(Path("mouse.vm"));
+        const Result r = Run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, Slurp(golden + "/" + c.expected));
+    }
+}
+
 TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
     std::vector<std::uint8_t> file = Bytes(Path("p.bin"));
@@ -118,6 +144,55 @@ TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     EXPECT_EQ(back[248], SectionChecksum(std::span(back).subspan(104, 144)));
     back[248] = file[248];
     EXPECT_EQ(back, file);
+}
+
+// Unlike the window's save dialog, kelvctl appends no ".bin"; an older, longer file under the
+// name is replaced whole, with no temporary file left beside it.
+TEST_F(Kelvctl, SaveWritesExactlyTheNameGiven) {
+    Write(Path("backup"), std::vector<std::uint8_t>(5000, 0xAA));
+    ASSERT_EQ(Run("save " + Path("backup")).status, 0);
+    EXPECT_EQ(Bytes(Path("backup")).size(), 768u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"backup", "err", "mouse.vm", "out"}));
+}
+
+TEST_F(Kelvctl, LoadDryRunPrintsTheChangesAndSendsNothing) {
+    ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
+    std::vector<std::uint8_t> file = Bytes(Path("p.bin"));
+    ParameterSection parameter;
+    std::copy_n(file.begin(), parameter.size(), parameter.begin());
+    SetReportRateCode(parameter, 1);
+    ParameterChecksum(parameter);
+    std::copy(parameter.begin(), parameter.end(), file.begin());
+    file[104] = 0x01;  // profile 1, button 1: the middle button
+    file[105] = 0x04;
+    file[248] = SectionChecksum(std::span(file).subspan(104, 144));
+    file[256 + 7] = 'B';  // the first macro's name, "光速QA", in its UTF-16 name field
+    Write(Path("edited.bin"), file);
+    const auto mouse = Bytes(Path("mouse.vm"));
+
+    const Result r = Run("--virtual-log=" + Path("log") + " load --dry-run " + Path("edited.bin"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "parameter.reportRate: {\"code\": 3, \"hz\": 1000} -> {\"code\": 1, \"hz\": 250}\n"
+              "profiles[1].buttons[1].code: \"01010000\" -> \"01040000\"\n"
+              "profiles[1].buttons[1].name: \"Left Key\" -> \"Middle Key\"\n"
+              "profiles[2].buttons[9].name: \"光速QA\" -> \"光速QB\"\n"
+              "macros[0].name: \"光速QA\" -> \"光速QB\"\n");
+    EXPECT_EQ(Bytes(Path("mouse.vm")), mouse);
+    // Only reads went out: the identity and the section and memory reads.
+    std::istringstream log(Slurp(Path("log")));
+    for (std::string line; std::getline(log, line);) {
+        if (line[0] != '>') continue;
+        EXPECT_TRUE(line.starts_with("> 40 0D") || line.starts_with("> 40 06") ||
+                    line.starts_with("> 40 09"))
+            << line;
+    }
+
+    EXPECT_EQ(Run("load --dry-run " + Path("p.bin")).out, "no changes\n");
 }
 
 TEST_F(Kelvctl, RefusedLoadLeavesTheMouseAlone) {
@@ -168,13 +243,19 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         std::string message;
         std::string mouse = "--virtual-mouse";
     } cases[] = {
-        {"dump --bogus", "dump takes only --json"},
-        {"show", "show takes one profile file"},
+        {"dump --bogus", "dump: unexpected argument '--bogus'"},
+        {"dump --json=false", "dump: json was given a disallowed flag override"},
+        {"show", "show: FILE is required"},
         {"show " + Path("missing.bin"), "missing.bin"},
         {"show " + Path("short.bin"), "too short"},
         {"load " + Path("missing.bin"), "missing.bin"},
+        {"load --dry-run " + Path("flash.bin"), "Loading .bin is error!"},
         {"save " + Path("no/such/dir/p.bin"), "p.bin"},
-        {"macro frob 1 x", "macro takes"},
+        {"macro frob 1 x", "unknown command 'macro frob'"},
+        {"macro", "macro needs one of: export, import"},
+        {"macro export --all", "macro export takes SLOT FILE or --all FILE"},
+        {"macro import 1 " + Path("one.bin") + " extra",
+         "macro import: unexpected argument 'extra'"},
         {"macro export one " + Path("x.bin"), "SLOT must be"},
         {"macro export 9 " + Path("x.bin"), "no macro in slot 9"},
         {"macro import 0 " + Path("short.bin"), "100 bytes"},
@@ -183,7 +264,7 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         {"macro import --all " + Path("flash.bin"), "larger than any macro file"},
         {"patch " + Path("short.bin"), "no patch code"},
         {"patch " + Path("patch.bin"), "does not take patch code"},
-        {"reset extra", "reset takes no arguments"},
+        {"reset extra", "reset: unexpected argument 'extra'"},
         {"--virtual-layout=C dump", "file type error"},
     };
     for (const auto& c : cases) {
