@@ -9,6 +9,7 @@ Each CHECK is one ctest test; they share the package of the fixture.
 import argparse
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -26,10 +27,11 @@ def expect(cond, message):
         raise Failed(message)
 
 
-def run(cmd, **kw):
+def run(cmd, quiet=False, **kw):
     """Runs cmd and fails the check with its output when it fails."""
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
-    print(f"$ {' '.join(cmd)}\n{proc.stdout}", end="")
+    if not quiet or proc.returncode != 0:
+        print(f"$ {' '.join(cmd)}\n{proc.stdout}", end="")
     expect(proc.returncode == 0, f"{os.path.basename(cmd[0])} exited with {proc.returncode}")
     return proc.stdout
 
@@ -49,6 +51,9 @@ def expected_files(a):
         f"usr/share/metainfo/{a.app_id}.metainfo.xml",
         "usr/share/doc/kelv731x/copyright",
         "usr/share/doc/kelv731x/changelog.gz",
+        "usr/share/man/man1/kelv731x.1.gz",
+        "usr/share/man/man1/kelvctl.1.gz",
+        "usr/share/bash-completion/completions/kelvctl",
     ]
     files += [f"usr/share/icons/hicolor/{n}x{n}/apps/{a.app_id}.png" for n in ICON_SIZES]
     return files
@@ -81,6 +86,26 @@ def png_size(path):
         head = f.read(24)
     expect(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", f"{path} is not a PNG")
     return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def man_text(a, program):
+    """The page's text with the roff font changes and escapes taken out."""
+    with gzip.open(os.path.join(a.root, f"usr/share/man/man1/{program}.1.gz"), "rt") as f:
+        page = f.read()
+    page = re.sub(r"\\f[BIRP]", "", page)
+    return page.replace("\\-", "-").replace("\\&", "").replace("\\e", "\\")
+
+
+def command_table(a):
+    """kelvctl's commands as the unpacked program lists them: (words, option names)."""
+    out = run([os.path.join(a.root, "usr/bin/kelvctl"), "--list-commands"], quiet=True)
+    table = []
+    for line in out.splitlines():
+        path, options, _, _ = line.split("\t")
+        names = [n for o in options.split() for n in re.split(r"[\[=]", o)[0].split(",")]
+        table.append((path.split()[1:], names))
+    expect(len(table) > 1, "kelvctl --list-commands lists no commands")
+    return table
 
 
 # --- checks ----------------------------------------------------------------------------------
@@ -148,6 +173,66 @@ def check_versions(a):
         first = f.readline()
     expect(f"({a.version})" in first, f"changelog starts '{first.strip()}'")
     expect(os.path.basename(deb).startswith(f"kelv731x_{a.version}_"), f"file name {deb}")
+    for program in ("kelv731x", "kelvctl"):
+        said = run([os.path.join(a.root, "usr/bin", program), "--version"],
+                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).strip()
+        expect(said == f"{program} {a.version}", f"{program} --version says '{said}'")
+        title = [line for line in man_text(a, program).splitlines() if line.startswith(".TH")]
+        expect(title and f'"{program} {a.version}"' in title[0], f"{program}.1 has {title}")
+
+
+def check_manpages(a):
+    """Every command and option the programs know is on their manual pages."""
+    page = man_text(a, "kelvctl")
+    missing = []
+    for words, options in command_table(a):
+        if words and " ".join(words) not in page:
+            missing.append(" ".join(words))
+        missing += [f"{' '.join(words)} {o}" for o in options if o not in page]
+    expect(not missing, f"not on the kelvctl page: {missing}")
+    app_help = run([os.path.join(a.root, "usr/bin/kelv731x"), "--help"], quiet=True,
+                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    page = man_text(a, "kelv731x")
+    options = set(re.findall(r"(?<![\w-])--?[a-z][\w-]*", app_help))
+    missing = sorted(o for o in options if o not in page)
+    expect(not missing, f"not on the kelv731x page: {missing}")
+
+
+COMPLETE = r"""
+source /usr/share/bash-completion/bash_completion
+source "$1"
+while IFS= read -r line; do
+    COMP_LINE=$line
+    COMP_POINT=${#line}
+    read -ra COMP_WORDS <<<"$line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _kelvctl kelvctl "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf '%s\n' "${COMPREPLY[*]}"
+done
+"""
+
+
+def check_completion(a):
+    """The installed completion offers every command and option of the installed kelvctl."""
+    queries, wanted = [], []
+    for words, options in command_table(a):
+        if words:  # the command's name, after its parent's words and its first letter
+            queries.append(" ".join(["kelvctl"] + words[:-1] + [words[-1][0]]))
+            wanted.append((f"command {' '.join(words)}", words[-1]))
+        for option in options:
+            if option.startswith("--"):
+                queries.append(" ".join(["kelvctl"] + words + ["--"]))
+                wanted.append((f"{' '.join(words)} {option}", option))
+    script = os.path.join(a.root, "usr/share/bash-completion/completions/kelvctl")
+    proc = subprocess.run(["bash", "-c", COMPLETE, "complete", script], input="\n".join(queries)
+                          + "\n", stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    replies = proc.stdout.splitlines()
+    expect(proc.returncode == 0 and len(replies) == len(queries), f"bash said:\n{proc.stdout}")
+    missing = [what for (what, word), reply in zip(wanted, replies)
+               if word not in reply.split() and word + "=" not in reply.split()]
+    expect(not missing, f"not completed: {missing}")
 
 
 def check_install_remove(a):
@@ -199,6 +284,8 @@ CHECKS = {
     "metainfo": check_metainfo,
     "layout": check_layout,
     "versions": check_versions,
+    "manpages": check_manpages,
+    "completion": check_completion,
     "install_remove": check_install_remove,
     "reproducible": check_reproducible,
 }
