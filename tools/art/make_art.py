@@ -177,10 +177,8 @@ def mouse_outline():
     return catmull_rom(right + left, steps=10)
 
 
-def key_page(lay):
-    lang = lay.lang
-    W, H = L.SIZES["L1_Back1"]
-    p = Pic(W, H)
+def draw_mouse(p):
+    """The mouse of the key page, in the key page's coordinates; the icons draw it too."""
     body = mouse_outline()
     # shadow and rim light
     p.glow("poly", [(x + 4, y + 8) for x, y in body], (0, 0, 0), radius=10, alpha=200)
@@ -193,7 +191,7 @@ def key_page(lay):
     from PIL import ImageChops
     fm = ImageChops.multiply(bm, front)
     p.fill(fm, (72, 80, 96), (44, 49, 60), box=(0, 40, 0, 140))
-    inside = Pic(W, H)
+    inside = Pic(p.w, p.h)
     inside.stroke("line", split, (16, 18, 23), width=2)
     inside.stroke("line", [(x, y + 1.5) for x, y in split], (90, 100, 118), width=1, alpha=120)
     inside.stroke("line", [(236, 36), (236, 138)], (16, 18, 23), width=2)
@@ -237,6 +235,13 @@ def key_page(lay):
     # rear light strip
     rear = [(x, y) for x, y in body if y > 330]
     p.glow("line", rear, C.ACCENT, radius=4, alpha=200, width=3)
+
+
+def key_page(lay):
+    lang = lay.lang
+    W, H = L.SIZES["L1_Back1"]
+    p = Pic(W, H)
+    draw_mouse(p)
 
     # callouts to the captions in sight
     for k, g in lay.keys.items():

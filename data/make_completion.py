@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""Writes kelvctl's bash completion from the program's own command table.
+
+    make_completion.py KELVCTL OUTPUT
+
+`KELVCTL --list-commands` prints one line per command: its path ("kelvctl macro export"), its
+options ("-h,--help --json --layout=A|B --virtual-mouse[=FILE]"), its arguments ("[SLOT] [FILE]")
+and its summary, separated by tabs. The first line's options, those of "kelvctl" itself, are
+taken anywhere on the line. A command added to kelvctl completes after the next build.
+"""
+
+import re
+import shlex
+import subprocess
+import sys
+
+
+def command_table(kelvctl):
+    out = subprocess.run([kelvctl, "--list-commands"], check=True, stdout=subprocess.PIPE,
+                         text=True).stdout
+    table = []
+    for line in out.splitlines():
+        fields = line.split("\t")
+        if len(fields) != 4 or not fields[0].startswith("kelvctl"):
+            sys.exit(f"make_completion: unexpected line from --list-commands: {line!r}")
+        path = fields[0].split()
+        table.append((path, fields[1].split(), fields[2].split()))
+    if not table or table[0][0] != ["kelvctl"]:
+        sys.exit("make_completion: --list-commands does not start with kelvctl itself")
+    return table
+
+
+def value_kind(spec):
+    """What an option's value completes to: file names, folders, or the given words."""
+    words = spec.split("|")
+    if len(words) > 1:
+        return " ".join(words)
+    if spec in ("DIR", "FOLDER"):
+        return "@dir"
+    if spec in ("FILE", "PATH"):
+        return "@file"
+    return "@none"
+
+
+def tables(table):
+    """Keyed by a command's words: its subcommands, the option words offered (those that take a
+    value also with "="), each option's value kind, the options whose value may be the next
+    word, and whether its arguments are files."""
+    subs, opts, values, separate, files = {}, {}, {}, {}, {}
+    for path, options, args in table:
+        key = " ".join(path)
+        if len(path) > 1:
+            parent = " ".join(path[:-1])
+            subs.setdefault(parent, []).append(path[-1])
+        words = []
+        for option in options:
+            m = re.fullmatch(r"([-\w,]+?)(\[?=([^\]]*)\]?)?", option)
+            if not m:
+                sys.exit(f"make_completion: cannot read option {option!r}")
+            names = m.group(1).split(",")
+            optional = bool(m.group(2)) and m.group(2).startswith("[")
+            for name in names:
+                if not m.group(2):
+                    words.append(name)
+                    continue
+                values[f"{key}|{name}"] = value_kind(m.group(3))
+                if optional:
+                    words.append(name)
+                else:
+                    separate[f"{key}|{name}"] = 1
+                if name.startswith("--"):
+                    words.append(name + "=")
+        opts[key] = words
+        # Arguments complete to file names when one of them names a file.
+        names = [re.sub(r"[\[\].]", "", arg) for arg in args]
+        files[key] = int(any(name in ("FILE", "PATH", "DIR") for name in names))
+    return subs, opts, values, separate, files
+
+
+def assoc(name, mapping):
+    """A bash associative array, local to the completion function."""
+    def text(value):
+        return " ".join(value) if isinstance(value, list) else str(value)
+    items = " ".join(f"[{shlex.quote(k)}]={shlex.quote(text(v))}" for k, v in sorted(mapping.items()))
+    return f"    local -A {name}=({items})"
+
+
+TEMPLATE = """\
+# bash completion for kelvctl. Made at build time from `kelvctl --list-commands`: do not edit.
+
+_kelvctl() {
+    local cur prev words cword split
+    _init_completion -s || return
+@TABLES@
+    # The command the words so far name; values given as separate words are skipped.
+    local path=kelvctl i w
+    for ((i = 1; i < cword; i++)); do
+        w=${words[i]}
+        case $w in
+        --) break ;;
+        -*=*) ;;
+        -*)
+            if [[ -n ${separate["$path|$w"]-} || -n ${separate["kelvctl|$w"]-} ]]; then
+                ((i++))
+            fi
+            ;;
+        *)
+            if [[ " ${subs["$path"]-} " == *" $w "* ]]; then
+                path="$path $w"
+            fi
+            ;;
+        esac
+    done
+
+    # The value of an option: --opt=VALUE, or --opt VALUE where the value is required.
+    local opt=""
+    if [[ $split == true ]]; then
+        opt=$prev
+    elif [[ -n ${separate["$path|$prev"]-} || -n ${separate["kelvctl|$prev"]-} ]]; then
+        opt=$prev
+    fi
+    if [[ -n $opt ]]; then
+        local kind=${values["$path|$opt"]-${values["kelvctl|$opt"]-}}
+        case $kind in
+        @file) _filedir ;;
+        @dir) _filedir -d ;;
+        @none | "") ;;
+        *) mapfile -t COMPREPLY < <(compgen -W "$kind" -- "$cur") ;;
+        esac
+        return
+    fi
+
+    if [[ $cur == -* ]]; then
+        local candidates=${opts["$path"]-}
+        [[ $path != kelvctl ]] && candidates+=" ${opts[kelvctl]-}"
+        mapfile -t COMPREPLY < <(compgen -W "$candidates" -- "$cur")
+        [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
+        return
+    fi
+    if [[ -n ${subs["$path"]-} ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "${subs["$path"]}" -- "$cur")
+        return
+    fi
+    if [[ ${files["$path"]-} == 1 ]]; then
+        _filedir
+    fi
+} &&
+    complete -F _kelvctl kelvctl
+"""
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    subs, opts, values, separate, files = tables(command_table(sys.argv[1]))
+    body = "\n".join([assoc("subs", subs), assoc("opts", opts), assoc("values", values),
+                      assoc("separate", separate), assoc("files", files)])
+    with open(sys.argv[2], "w") as f:
+        f.write(TEMPLATE.replace("@TABLES@", body))
+
+
+if __name__ == "__main__":
+    main()
