@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/services.h"
 #include "app/shell_rules.h"
@@ -94,13 +95,19 @@ int main(int argc, char** argv) {
     kelv::device::VirtualMouse* mouse = virtualMouse ? &virtualMouse->Mouse() : nullptr;
 
     kelv::app::MessageBoxPrompt prompt;
+    kelv::app::QtFileChooser files;
+    kelv::app::QtColourChooser colours;
     kelv::app::WindowServices services;
     services.port = port;
     services.clock = &clock;
     services.prompt = &prompt;
+    services.files = &files;
+    services.colours = &colours;
     services.language = options.language;
     kelv::app::TForm1 window(services);
     prompt.SetParent(&window);
+    files.SetParent(&window);
+    colours.SetParent(&window);
 
     // SIGUSR1 unplugs the virtual mouse, the next one plugs it in again. SIGTERM and SIGINT end
     // the program as closing the window does, so the virtual mouse keeps what was written to it.

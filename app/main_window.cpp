@@ -55,8 +55,11 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     labelRun_.setInterval(200);
     connect(&labelRun_, &QTimer::timeout, this, [this] { LabelRunTimer(); });
     BuildControls();
+    if (!services_.files) services_.files = &cancelledFiles_;
+    if (!services_.colours) services_.colours = &cancelledColours_;
     context_ = std::make_unique<WindowContext>(image_, store_, texts_, readingDevice_, *link_,
-                                               *services_.prompt, appTitle_);
+                                               *services_.prompt, appTitle_, *services_.files,
+                                               *services_.colours);
     fireAim_ = std::make_unique<WindowFireAim>(
         *this, [this](int n, const keys::FireSettings& s) { ShowFireSettings(n, s); }, aimLevel_);
     keyPage_ = std::make_unique<KeyPageView>(*this, *context_, *fireAim_);

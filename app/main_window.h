@@ -39,6 +39,9 @@ struct WindowServices {
     device::HidPort* port = nullptr;
     device::Clock* clock = nullptr;
     Prompt* prompt = nullptr;
+    // The file and colour dialogs; without them every dialog answers as cancelled.
+    config::FileChooser* files = nullptr;
+    config::ColourChooser* colours = nullptr;
     int language = 1;           // language the start-up ends in
     bool startDevTimer = true;  // tests drive DevTimerTimer by hand
 };
@@ -191,6 +194,8 @@ class TForm1 : public QWidget,
     void StartDrag(QWidget* source, QMouseEvent* event);
 
     WindowServices services_;
+    config::ScriptedFileChooser cancelledFiles_;
+    config::ScriptedColourChooser cancelledColours_;
     std::unique_ptr<device::DeviceLink> link_;
     std::unique_ptr<config::TransferService> transfer_;
     ShellState state_;

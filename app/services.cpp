@@ -17,6 +17,16 @@ void MessageBoxPrompt::Message(const QString& caption, const QString& text) {
     box.exec();
 }
 
+bool MessageBoxPrompt::Ask(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent_);
+    box.setWindowModality(Qt::ApplicationModal);
+    for (const auto which : {QMessageBox::Yes, QMessageBox::No}) {
+        if (QAbstractButton* button = box.button(which)) button->setIcon(QIcon());
+    }
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::uint64_t QtClock::NowMicros() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(

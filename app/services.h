@@ -18,6 +18,8 @@ class Prompt {
   public:
     virtual ~Prompt() = default;
     virtual void Message(const QString& caption, const QString& text) = 0;
+    // Yes and No buttons instead of OK; true for Yes.
+    virtual bool Ask(const QString& caption, const QString& text) = 0;
 };
 
 class MessageBoxPrompt : public Prompt {
@@ -25,16 +27,27 @@ class MessageBoxPrompt : public Prompt {
     explicit MessageBoxPrompt(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     void Message(const QString& caption, const QString& text) override;
+    bool Ask(const QString& caption, const QString& text) override;
 
   private:
     QWidget* parent_;
 };
 
-// Remembers every notice instead of showing it.
+// Remembers every notice and question instead of showing it; questions are answered from
+// `answers` in order, then with `defaultAnswer`.
 class RecordingPrompt : public Prompt {
   public:
     void Message(const QString&, const QString& text) override { messages.push_back(text); }
+    bool Ask(const QString&, const QString& text) override {
+        messages.push_back(text);
+        if (answers.empty()) return defaultAnswer;
+        const bool answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
     std::vector<QString> messages;
+    std::vector<bool> answers;
+    bool defaultAnswer = false;
 };
 
 // Monotonic time; waits of 10 ms or more keep the event loop running (the busy animation and

@@ -23,6 +23,10 @@ void WindowContext::Message(std::string_view key) {
     prompt_.Message(title_, Q(texts_.Text(key)));
 }
 
+bool WindowContext::Ask(std::string_view key) {
+    return prompt_.Ask(title_, Q(texts_.Text(key)));
+}
+
 std::optional<keys::FireSettings> WindowFireAim::Fire(int fireKey) const {
     const QString n = C(fireKey);
     const auto repeat = Number(host_.Control("Edt_Repeat" + n));

@@ -19,7 +19,8 @@ class WindowContext : public config::PageContext, public config::Prompt {
   public:
     WindowContext(config::ConfigImage& image, macros::MacroStore& store,
                   const res::StringTable& texts, const bool& readingDevice,
-                  device::DeviceLink& link, app::Prompt& prompt, const QString& title)
+                  device::DeviceLink& link, app::Prompt& prompt, const QString& title,
+                  config::FileChooser& files, config::ColourChooser& colours)
         : image_(image),
           store_(store),
           texts_(texts),
@@ -27,7 +28,9 @@ class WindowContext : public config::PageContext, public config::Prompt {
           link_(link),
           pieces_(link),
           prompt_(prompt),
-          title_(title) {}
+          title_(title),
+          files_(files),
+          colours_(colours) {}
 
     config::ConfigImage& Image() override { return image_; }
     macros::MacroStore& Store() override { return store_; }
@@ -37,7 +40,10 @@ class WindowContext : public config::PageContext, public config::Prompt {
     device::Layout Layout() const override { return link_.CurrentLayout(); }
     config::PieceWriter& Pieces() override { return pieces_; }
     config::Prompt& Notices() override { return *this; }
+    config::FileChooser& Files() override { return files_; }
+    config::ColourChooser& Colours() override { return colours_; }
     void Message(std::string_view key) override;
+    bool Ask(std::string_view key) override;
 
   private:
     config::ConfigImage& image_;
@@ -48,6 +54,8 @@ class WindowContext : public config::PageContext, public config::Prompt {
     config::LinkPieceWriter pieces_;
     app::Prompt& prompt_;
     const QString& title_;
+    config::FileChooser& files_;
+    config::ColourChooser& colours_;
 };
 
 // The fire settings are read from `Edt_Repeat1`..3, `Edt_DelayTime1`..3 and `cb_Fire1Continue`..3;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/choosers.h"
 #include "config/image.h"
 #include "config/piece_writer.h"
 #include "device/memory_map.h"
@@ -23,6 +24,8 @@ class Prompt {
   public:
     virtual ~Prompt() = default;
     virtual void Message(std::string_view key) = 0;
+    // The same with Yes and No buttons; true for Yes.
+    virtual bool Ask(std::string_view key) = 0;
 };
 
 class PageContext {
@@ -40,6 +43,8 @@ class PageContext {
     virtual device::Layout Layout() const = 0;
     virtual PieceWriter& Pieces() = 0;
     virtual Prompt& Notices() = 0;
+    virtual FileChooser& Files() = 0;
+    virtual ColourChooser& Colours() = 0;
 };
 
 // Plain fields, for kelvctl and tests.
@@ -57,8 +62,13 @@ class BasicPageContext : public PageContext {
     device::Layout Layout() const override { return layout; }
     PieceWriter& Pieces() override { return pieces_; }
     Prompt& Notices() override { return prompt_; }
+    FileChooser& Files() override { return *files_; }
+    ColourChooser& Colours() override { return *colours_; }
 
     void SetTexts(const res::StringTable& texts) { texts_ = &texts; }
+    // Without these every dialog answers as cancelled.
+    void SetFiles(FileChooser& files) { files_ = &files; }
+    void SetColours(ColourChooser& colours) { colours_ = &colours; }
     bool readingDevice = false;
     bool connected = true;
     device::Layout layout = device::Layout::A;
@@ -69,13 +79,27 @@ class BasicPageContext : public PageContext {
     const res::StringTable* texts_;
     PieceWriter& pieces_;
     Prompt& prompt_;
+    ScriptedFileChooser cancelledFiles_;
+    ScriptedColourChooser cancelledColours_;
+    FileChooser* files_ = &cancelledFiles_;
+    ColourChooser* colours_ = &cancelledColours_;
 };
 
-// Remembers the keys of the notices instead of showing them.
+// Remembers the keys of the notices instead of showing them; questions are answered from
+// `answers` in order, then with `defaultAnswer`.
 class RecordingPrompt : public Prompt {
   public:
     void Message(std::string_view key) override { keys.emplace_back(key); }
+    bool Ask(std::string_view key) override {
+        keys.emplace_back(key);
+        if (answers.empty()) return defaultAnswer;
+        const bool answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
     std::vector<std::string> keys;
+    std::vector<bool> answers;
+    bool defaultAnswer = false;
 };
 
 // The one step of every button assignment, for profile p = 1..3 and button k = 1..12: the code

@@ -28,6 +28,8 @@ class WindowTest : public ::testing::Test {
         services.port = &port;
         services.clock = &clock;
         services.prompt = &prompt;
+        services.files = &files;
+        services.colours = &colours;
         services.startDevTimer = false;
     }
 
@@ -85,6 +87,8 @@ class WindowTest : public ::testing::Test {
     device::VirtualMouse mouse;
     device::VirtualHidPort port;
     RecordingPrompt prompt;
+    config::ScriptedFileChooser files;
+    config::ScriptedColourChooser colours;
     WindowServices services;
     std::unique_ptr<TForm1> window;
 };
