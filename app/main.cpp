@@ -17,6 +17,7 @@
 #include "device/virtual_session.h"
 #include "kelv/version.h"
 #include "resources/bundle.h"
+#include "settings/desktop/pointer_backends.h"
 
 namespace {
 
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     services.files = &files;
     services.colours = &colours;
     services.language = options.language;
+    const std::unique_ptr<kelv::settings::DesktopPointerSettings> pointer =
+        kelv::settings::OpenDesktopPointer(options.pointerBackend);
+    services.pointer = pointer.get();
     kelv::app::TForm1 window(services);
     prompt.SetParent(&window);
     files.SetParent(&window);

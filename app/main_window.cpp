@@ -63,6 +63,8 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     fireAim_ = std::make_unique<WindowFireAim>(
         *this, [this](int n, const keys::FireSettings& s) { ShowFireSettings(n, s); }, aimLevel_);
     keyPage_ = std::make_unique<KeyPageView>(*this, *context_, *fireAim_);
+    if (!services_.pointer) services_.pointer = &noPointer_;
+    pointerPage_ = std::make_unique<PointerPageView>(*this, *services_.pointer, texts_);
     BuildRoutes();
     Startup();
     if (services_.startDevTimer) devTimer_.start();
@@ -171,6 +173,7 @@ void TForm1::BuildRoutes() {
                     }));
     }
     keyPage_->Register(routes_);
+    pointerPage_->Register(routes_);
 }
 
 // ---- start-up ------------------------------------------------------------------------------
@@ -243,8 +246,8 @@ void TForm1::Startup() {
         Step(StartupStep::InitNoDevice);
         InitNoDevice();
 
-        // The desktop pointer settings are read by their own page's code (not built yet).
         Step(StartupStep::PointerSettings);
+        pointerPage_->Refresh();
 
         Step(StartupStep::ApplicationTitle);
         if (!Tr("Title").isEmpty()) appTitle_ = Tr("Title");

@@ -18,6 +18,7 @@
 #include "app/control_routes.h"
 #include "app/pages/key_page_view.h"
 #include "app/pages/page_host.h"
+#include "app/pages/pointer_page_view.h"
 #include "app/services.h"
 #include "app/shell_rules.h"
 #include "app/widgets.h"
@@ -44,6 +45,8 @@ struct WindowServices {
     config::ColourChooser* colours = nullptr;
     int language = 1;           // language the start-up ends in
     bool startDevTimer = true;  // tests drive DevTimerTimer by hand
+    // The desktop's pointer settings; without them the desktop counts as unreachable.
+    settings::DesktopPointerSettings* pointer = nullptr;
 };
 
 class TForm1 : public QWidget,
@@ -77,6 +80,7 @@ class TForm1 : public QWidget,
     // What the page controllers share, over the window's own state.
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
+    PointerPageView& PointerPage() { return *pointerPage_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -130,7 +134,10 @@ class TForm1 : public QWidget,
     void UnblockPages() override;
     void PagesChanged() override { RefreshUI(); }
     void MacrosChanged() override { RefreshMacroLists(); }
-    void ReadFinished() override { RefreshStorageControls(); }
+    void ReadFinished() override {
+        pointerPage_->Refresh();
+        RefreshStorageControls();
+    }
 
     // LabelSink
     void LabelEnter(QWidget* label) override;
@@ -144,6 +151,9 @@ class TForm1 : public QWidget,
     void EndHover(QWidget* label) override { LabelLeave(label); }
     QWidget* MainWindow() override { return this; }
     PictureCache& Pictures() override { return pictures_; }
+    void ShowPicture(const QString& control, std::string_view resource) override {
+        SetPicture(control, resource);
+    }
     bool OnWayland() const override { return wayland_; }
 
   protected:
@@ -225,6 +235,8 @@ class TForm1 : public QWidget,
     std::unique_ptr<WindowFireAim> fireAim_;
     int aimLevel_ = 0;  // `AimLevel`; 0 until a profile sets it
     std::unique_ptr<KeyPageView> keyPage_;
+    settings::NoDesktopPointer noPointer_;
+    std::unique_ptr<PointerPageView> pointerPage_;
     ControlRoutes routes_;
 
     // kept from the layout

@@ -341,6 +341,9 @@ std::string_view AppUsage() {
     static const std::string usage =
         "Usage: kelv731x [--language N] [--virtual-mouse[=FILE]] [options]\n"
         "  --language N             start in language N (1..3, default 1)\n"
+        "  --pointer-backend=NAME   the desktop whose pointer settings the Advanced page\n"
+        "                           shows: gnome, kde, xfce, x11 or none (default: the\n"
+        "                           session's own)\n"
         "  --version                print the program's version\n" +
         device::VirtualMouseHelp() +
         "  SIGUSR1 unplugs the virtual mouse; the next one plugs it in again.\n";
@@ -371,6 +374,22 @@ AppOptions ParseAppOptions(std::span<const std::string> args) {
                 return o;
             }
             o.language = n;
+        } else if (a == "--pointer-backend" || a.starts_with("--pointer-backend=")) {
+            if (a == "--pointer-backend") {
+                if (i + 1 >= args.size()) {
+                    o.error = "--pointer-backend needs a name: gnome, kde, xfce, x11 or none";
+                    return o;
+                }
+                value = args[++i];
+            } else {
+                value = a.substr(18);
+            }
+            o.pointerBackend = settings::ParsePointerBackend(value);
+            if (!o.pointerBackend) {
+                o.error =
+                    "--pointer-backend takes gnome, kde, xfce, x11 or none, not '" + value + "'";
+                return o;
+            }
         } else if (const auto taken =
                        device::TakeVirtualMouseOption(args, i, o.virtualMouse, o.error);
                    taken != device::OptionResult::NotMine) {

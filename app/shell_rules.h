@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/virtual_session.h"
+#include "settings/pointer_backend_name.h"
 
 namespace kelv::app {
 
@@ -157,6 +158,8 @@ Point BusyPopupOrigin(Point window, int windowW, int windowH, int popupW, int po
 
 struct AppOptions {
     int language = 1;
+    // --pointer-backend: the desktop whose pointer settings are used; absent: the session's own.
+    std::optional<settings::PointerBackendKind> pointerBackend;
     device::VirtualMouseRequest virtualMouse;
     std::string error;  // non-empty: the command line was not understood
     bool help = false;

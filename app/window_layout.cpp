@@ -491,6 +491,7 @@ void TForm1::ApplyTexts() {
         for (int c = 1; c <= 5; ++c) SetCaption(QString("Btn_%1_%2").arg(b.base).arg(c), Tr(b.key));
     }
     keyPage_->TranslateCaptions();
+    pointerPage_->SetTexts(texts_);
     const QString marker = " " + Tr("Str200") + " ";
     for (const auto& [item, key] : kMenuCaptions) SetCaption(item, marker + Tr(key));
     for (const keys::CatalogueEntry& e : keys::Catalogue()) {

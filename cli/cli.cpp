@@ -9,6 +9,7 @@
 #include "device/hidraw_port.h"
 #include "kelv/version.h"
 #include "resources/bundle.h"
+#include "settings/desktop/pointer_backends.h"
 
 namespace kelv::cli {
 
@@ -248,6 +249,7 @@ int Fail(std::ostream& err, std::string_view message) {
 std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::string& error) {
     std::unique_ptr<Session> session(new Session());
     session->image_ = res::Get("KELV731xData");
+    session->pointerBackend_ = options.pointerBackend;
     device::HidPort* port = nullptr;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
@@ -264,6 +266,11 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
 }
 
 Session::~Session() = default;
+
+settings::DesktopPointerSettings& Session::DesktopPointer() {
+    if (!pointer_) pointer_ = settings::OpenDesktopPointer(pointerBackend_);
+    return *pointer_;
+}
 
 device::HidPort& Session::Port() {
     return *port_;
@@ -312,6 +319,18 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         ->type_name("DIR");
     app.add_option("--dev-root", options.devRoot, "open hidraw nodes under DIR (default /dev)")
         ->type_name("DIR");
+    std::string pointerBackend;
+    app.add_option("--pointer-backend", pointerBackend,
+                   "the desktop whose pointer settings the pointer commands use (default: the "
+                   "session's own)")
+        ->type_name(std::string(settings::kPointerBackendChoices))
+        ->check(CLI::Validator(
+            [](const std::string& name) {
+                return settings::ParsePointerBackend(name)
+                           ? std::string()
+                           : "takes gnome, kde, xfce, x11 or none, not '" + name + "'";
+            },
+            "", "pointer backend"));
 
     const std::unique_ptr<Node> root = CommandTree();
     root->app = &app;
@@ -351,6 +370,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return Fail(err, problem);
     }
     const Node& command = *chain.back();
+    if (!pointerBackend.empty())
+        options.pointerBackend = settings::ParsePointerBackend(pointerBackend);
 
     auto session = Session::Create(options, error);
     if (!session) return Fail(err, error);

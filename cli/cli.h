@@ -47,6 +47,8 @@
 #include "device/memory_map.h"
 #include "device/virtual_mouse.h"
 #include "device/virtual_session.h"
+#include "settings/desktop_pointer.h"
+#include "settings/pointer_backend_name.h"
 
 namespace kelv::cli {
 
@@ -54,6 +56,8 @@ struct GlobalOptions {
     std::string sysfsRoot = "/sys";
     std::string devRoot = "/dev";
     device::VirtualMouseRequest virtualMouse;
+    // --pointer-backend; absent: the desktop of the session kelvctl runs in.
+    std::optional<settings::PointerBackendKind> pointerBackend;
 };
 
 // What a subcommand works with. The virtual mouse, when asked for, is saved back to its file
@@ -73,6 +77,9 @@ class Session {
     // The embedded default image.
     std::span<const std::uint8_t> Image() const { return image_; }
     device::VirtualMouse* VirtualMouse() { return virtual_ ? &virtual_->Mouse() : nullptr; }
+    // The desktop's pointer settings, through the backend --pointer-backend named or the
+    // session's own; opened at the first use.
+    settings::DesktopPointerSettings& DesktopPointer();
     bool Finish(std::string& error);
 
   private:
@@ -83,6 +90,8 @@ class Session {
     std::unique_ptr<device::HidPort> hidraw_;
     std::shared_ptr<int> failedReports_ = std::make_shared<int>(0);
     std::unique_ptr<device::HidPort> port_;  // counts the failures of the port in use
+    std::optional<settings::PointerBackendKind> pointerBackend_;
+    std::unique_ptr<settings::DesktopPointerSettings> pointer_;
 };
 
 // Runs a parsed command: the exit status, with errors written to `err` as one line (use Fail).

@@ -57,6 +57,16 @@ class DesktopPointerSettings {
     virtual bool Apply(const PointerValues& values) = 0;
 };
 
+// A desktop whose settings cannot be reached: nothing supported, nothing read or written.
+class NoDesktopPointer : public DesktopPointerSettings {
+  public:
+    std::string Name() const override { return "none"; }
+    PointerSupport Support() const override { return {}; }
+    PointerValues Read() override { return {}; }
+    bool Store(const PointerValues&) override { return false; }
+    bool Apply(const PointerValues&) override { return false; }
+};
+
 // Libinput-style speed (-1..1) of a speed on the 1..20 scale, and back to the nearest speed.
 double LibinputSpeedFromPointerSpeed(int speed);
 int PointerSpeedFromLibinputSpeed(double speed);

@@ -67,7 +67,11 @@ bool PointerSettingsPage::Supported(PointerBar bar) const {
 }
 
 PointerBarState PointerSettingsPage::BarState(PointerBar bar) const {
-    if (!Supported(bar)) return {0, false, texts_->Text(kPointerUnavailableTextKey)};
+    if (!Supported(bar)) {
+        const bool reachable = support_ != PointerSupport{};
+        return {0, false,
+                texts_->Text(reachable ? kPointerUnavailableTextKey : kPointerUnreachableTextKey)};
+    }
     const int step = bar == PointerBar::Speed         ? state_.speedStep
                      : bar == PointerBar::DoubleClick ? state_.doubleClickStep
                                                       : state_.wheelStep;

@@ -26,8 +26,10 @@ const PointerStepTable& StepTable(PointerBar bar);
 // The step whose value this is, or 0 when no step has it.
 int StepOfValue(PointerBar bar, int value);
 
-// Language key of the hover text of a bar the desktop cannot change.
+// Language keys of the hover text of a bar the desktop cannot change: this desktop has no such
+// setting, or none of its pointer settings can be reached at all.
 inline constexpr const char* kPointerUnavailableTextKey = "Str106";
+inline constexpr const char* kPointerUnreachableTextKey = "Str107";
 
 struct PointerBarState {
     int litSteps = 0;       // steps 1..litSteps are lit ("Bar1_E"), the rest unlit ("Bar1_D")

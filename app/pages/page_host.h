@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 class QWidget;
 
@@ -18,6 +19,8 @@ class PageHost {
     virtual void EndHover(QWidget* label) = 0;
     virtual QWidget* MainWindow() = 0;
     virtual PictureCache& Pictures() = 0;
+    // Puts the skin picture `resource` into the picture control `control`, as the window does.
+    virtual void ShowPicture(const QString& control, std::string_view resource) = 0;
     // Native Wayland: window masks do not shape what is drawn.
     virtual bool OnWayland() const = 0;
 };

@@ -33,32 +33,6 @@ bool SessionBusAnswers() {
 
 }  // namespace
 
-std::optional<PointerBackendKind> ParsePointerBackend(std::string_view name) {
-    const std::string n = Lower(name);
-    if (n == "gnome") return PointerBackendKind::Gnome;
-    if (n == "kde") return PointerBackendKind::Kde;
-    if (n == "xfce") return PointerBackendKind::Xfce;
-    if (n == "x11") return PointerBackendKind::X11;
-    if (n == "none") return PointerBackendKind::None;
-    return std::nullopt;
-}
-
-std::string PointerBackendName(PointerBackendKind kind) {
-    switch (kind) {
-        case PointerBackendKind::Gnome:
-            return "gnome";
-        case PointerBackendKind::Kde:
-            return "kde";
-        case PointerBackendKind::Xfce:
-            return "xfce";
-        case PointerBackendKind::X11:
-            return "x11";
-        case PointerBackendKind::None:
-            break;
-    }
-    return "none";
-}
-
 DesktopSession DesktopSession::FromEnvironment() {
     return {Env("XDG_CURRENT_DESKTOP"), Env("XDG_SESSION_TYPE"), Env("DISPLAY"),
             Env("WAYLAND_DISPLAY")};

@@ -9,14 +9,9 @@
 #include <string_view>
 
 #include "settings/desktop_pointer.h"
+#include "settings/pointer_backend_name.h"
 
 namespace kelv::settings {
-
-enum class PointerBackendKind { Gnome, Kde, Xfce, X11, None };
-
-// "gnome", "kde", "xfce", "x11" or "none" (any case); absent for anything else.
-std::optional<PointerBackendKind> ParsePointerBackend(std::string_view name);
-std::string PointerBackendName(PointerBackendKind kind);
 
 // What the session's environment says about the desktop.
 struct DesktopSession {
@@ -44,15 +39,5 @@ std::unique_ptr<DesktopPointerSettings> MakePointerBackend(PointerBackendKind ki
 // The backend chosen for this process's environment, or the forced one.
 std::unique_ptr<DesktopPointerSettings> OpenDesktopPointer(
     std::optional<PointerBackendKind> forced = std::nullopt);
-
-// A desktop whose settings cannot be reached: nothing supported, nothing read or written.
-class NoDesktopPointer : public DesktopPointerSettings {
-  public:
-    std::string Name() const override { return "none"; }
-    PointerSupport Support() const override { return {}; }
-    PointerValues Read() override { return {}; }
-    bool Store(const PointerValues&) override { return false; }
-    bool Apply(const PointerValues&) override { return false; }
-};
 
 }  // namespace kelv::settings

@@ -182,7 +182,9 @@ TEST(CommandLine, Options) {
         std::string file;
         bool error;
         char layout = 'A';
+        std::optional<settings::PointerBackendKind> pointer = std::nullopt;
     };
+    using P = settings::PointerBackendKind;
     const Case cases[] = {
         {{}, 1, false, "", false},
         {{"--language", "3"}, 3, false, "", false},
@@ -196,6 +198,11 @@ TEST(CommandLine, Options) {
         {{"--virtual-mouse", "--virtual-layout=c"}, 1, true, "", false, 'C'},
         {{"--virtual-layout=B"}, 1, false, "", true},
         {{"--virtual-mouse", "--virtual-layout=D"}, 1, true, "", true},
+        {{"--pointer-backend=kde"}, 1, false, "", false, 'A', P::Kde},
+        {{"--pointer-backend", "None", "--language=3"}, 3, false, "", false, 'A', P::None},
+        {{"--pointer-backend=plasma"}, 1, false, "", true},
+        {{"--pointer-backend="}, 1, false, "", true},
+        {{"--pointer-backend"}, 1, false, "", true},
     };
     for (const Case& c : cases) {
         const AppOptions o = ParseAppOptions(c.args);
@@ -206,6 +213,7 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(o.virtualMouse.file, c.file);
         EXPECT_EQ(LayoutName(o.virtualMouse.layout.value_or(device::Layout::A)),
                   std::string(1, c.layout));
+        EXPECT_EQ(o.pointerBackend, c.pointer) << (c.args.empty() ? "" : c.args[0]);
     }
 }
 

@@ -95,7 +95,7 @@ std::vector<std::string> RequiredKeys() {
     };
     range(2, 15);
     range(20, 22);
-    range(100, 105);
+    range(100, 107);
     range(200, 207);
     range(210, 214);
     range(230, 234);

@@ -19,7 +19,8 @@ struct RecordingView : PointerBarsView {
     int paints = 0;
 };
 
-const res::MapStringTable kTexts{{kPointerUnavailableTextKey, "Not on this desktop"}};
+const res::MapStringTable kTexts{{kPointerUnavailableTextKey, "Not on this desktop"},
+                                 {kPointerUnreachableTextKey, "Desktop not reachable"}};
 
 struct PointerPageTest : ::testing::Test {
     // A desktop as a user left it: accelerated, double-click time off the table.
@@ -136,6 +137,19 @@ TEST_F(PointerPageTest, BarsTheDesktopLacksAreUnlitAndInert) {
     const res::MapStringTable other{{kPointerUnavailableTextKey, "n/a"}};
     p.SetTexts(other);
     EXPECT_EQ(v.shown[PointerBar::Wheel].hoverText, "n/a");
+}
+
+TEST(PointerPageUnreachable, EveryBarIsInertAndSaysTheDesktopCannotBeReached) {
+    NoDesktopPointer desktop;
+    RecordingView view;
+    PointerSettingsPage page(desktop, view, kTexts);
+    page.RefreshMouseSystemParameterA();
+    page.RefreshMouseSystemParameterB();
+    for (PointerBar bar : {PointerBar::Speed, PointerBar::DoubleClick, PointerBar::Wheel}) {
+        EXPECT_EQ(view.shown[bar], (PointerBarState{0, false, "Desktop not reachable"}));
+        EXPECT_FALSE(page.Click(bar, 5));
+    }
+    EXPECT_EQ(page.State(), PointerPageState{});
 }
 
 TEST_F(PointerPageTest, StepsOutOfRangeAreIgnored) {

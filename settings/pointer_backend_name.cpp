@@ -1,0 +1,34 @@
+#include "settings/pointer_backend_name.h"
+
+#include <cctype>
+
+namespace kelv::settings {
+
+std::optional<PointerBackendKind> ParsePointerBackend(std::string_view name) {
+    std::string n(name);
+    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (PointerBackendKind kind :
+         {PointerBackendKind::Gnome, PointerBackendKind::Kde, PointerBackendKind::Xfce,
+          PointerBackendKind::X11, PointerBackendKind::None}) {
+        if (n == PointerBackendName(kind)) return kind;
+    }
+    return std::nullopt;
+}
+
+std::string PointerBackendName(PointerBackendKind kind) {
+    switch (kind) {
+        case PointerBackendKind::Gnome:
+            return "gnome";
+        case PointerBackendKind::Kde:
+            return "kde";
+        case PointerBackendKind::Xfce:
+            return "xfce";
+        case PointerBackendKind::X11:
+            return "x11";
+        case PointerBackendKind::None:
+            break;
+    }
+    return "none";
+}
+
+}  // namespace kelv::settings
