@@ -2,17 +2,6 @@
 
 namespace kelv::macros {
 
-std::vector<InputEvent> ButtonChanges(unsigned before, unsigned after, std::uint32_t tickMs) {
-    constexpr MouseButton kOrder[] = {MouseButton::kLeft, MouseButton::kRight, MouseButton::kMiddle,
-                                      MouseButton::kForward, MouseButton::kBackward};
-    std::vector<InputEvent> out;
-    for (MouseButton button : kOrder) {
-        const unsigned bit = ButtonBit(button);
-        if ((before ^ after) & bit) out.push_back(InputEvent::Button(button, after & bit, tickMs));
-    }
-    return out;
-}
-
 bool FakeInputSource::Start(InputSink& sink) {
     if (failStart_) {
         failStart_ = false;

@@ -74,14 +74,6 @@ class KeyStateRule {
     int downs_ = 0;
 };
 
-// The transitions between two sets of held buttons (ButtonBit masks), for a source that sees
-// several buttons change at once: served in the order left, right, middle, forward, backward.
-std::vector<InputEvent> ButtonChanges(unsigned before, unsigned after, std::uint32_t tickMs);
-// Bit of a button in the masks ButtonChanges compares.
-constexpr unsigned ButtonBit(MouseButton button) {
-    return 1u << static_cast<unsigned>(button);
-}
-
 // A source driven by hand.
 class FakeInputSource final : public InputSource {
   public:

@@ -113,28 +113,6 @@ TEST(RecordingSession, TheClickOnTheRecordButtonIsNotRecorded) {
     EXPECT_FALSE(source.Started());
 }
 
-TEST(RecordingSession, ButtonsChangedTogetherAreServedInOrder) {
-    const unsigned left = ButtonBit(B::kLeft), right = ButtonBit(B::kRight),
-                   middle = ButtonBit(B::kMiddle), forward = ButtonBit(B::kForward),
-                   backward = ButtonBit(B::kBackward);
-    struct Case {
-        unsigned before, after;
-        std::vector<InputEvent> changes;
-    };
-    const Case cases[] = {
-        {0, 0, {}},
-        {left, left, {}},
-        {0, backward | left, {Press(B::kLeft, 7), Press(B::kBackward, 7)}},
-        {right | forward, left | forward, {Press(B::kLeft, 7), Release(B::kRight, 7)}},
-        {left | right | middle | forward | backward,
-         middle,
-         {Release(B::kLeft, 7), Release(B::kRight, 7), Release(B::kForward, 7),
-          Release(B::kBackward, 7)}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ButtonChanges(c.before, c.after, 7), c.changes) << c.before << " " << c.after;
-}
-
 struct Ending {
     std::vector<StopReason> reported;
 };
