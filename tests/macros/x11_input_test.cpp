@@ -2,9 +2,6 @@
 // has a window, let alone the focus. Skipped where Xvfb or xdotool is missing, except in CI.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,58 +11,12 @@
 #include "macros/recording_keys.h"
 #include "macros/recording_session.h"
 #include "macros/x11_input_source.h"
+#include "tests/macros/private_x_server.h"
 
 namespace kelv::macros {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// Xvfb on a display number it picks itself (-displayfd), ended with the test.
-class PrivateXServer {
-  public:
-    PrivateXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24",
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (pid_ > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~PrivateXServer() { Kill(); }
-
-    // Empty when the server did not start.
-    const std::string& Name() const { return name_; }
-    void Kill() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    // xdotool on this display; true when it succeeded.
-    bool Xdotool(const std::string& args) const {
-        return std::system(("DISPLAY=" + name_ + " xdotool " + args).c_str()) == 0;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-bool HaveXdotool() {
-    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
-}
 
 // Drains the source as the window's notifier would until `done` holds, for at most five seconds.
 template <typename Done>
@@ -90,16 +41,15 @@ Lines WithoutDelayValues(const Lines& lines) {
 class X11Input : public ::testing::Test {
   protected:
     void SetUp() override {
-        const bool ci = std::getenv("CI") && std::string(std::getenv("CI")) == "true";
-        if (server_.Name().empty() || !HaveXdotool()) {
-            if (ci) FAIL() << "CI needs Xvfb and xdotool";
+        if (server_.Name().empty() || !test::HaveXdotool()) {
+            if (test::InCi()) FAIL() << "CI needs Xvfb and xdotool";
             GTEST_SKIP() << "no Xvfb or no xdotool";
         }
         source_ = std::make_unique<X11InputSource>(server_.Name());
         ASSERT_TRUE(source_->Usable()) << source_->Problem();
     }
 
-    PrivateXServer server_;
+    test::PrivateXServer server_;
     std::unique_ptr<X11InputSource> source_;
 };
 
