@@ -84,23 +84,18 @@ bool MacroRecorder::OnKey(int vk, KeyState state, std::uint32_t nowMs) {
     bool take = false;
     switch (state) {
         case KeyState::kOn:
-            if (vk == lastKey_ && keysDown_ > 0) return StopCheck();
-            take = Room(true);
-            lastKey_ = vk;
-            ++keysDown_;
-            break;
         case KeyState::kRepeat:
-            if (vk == lastKey_) return StopCheck();
-            ++keysDown_;
+            // A key-down of a key already held is its auto-repeat. (Ignoring a key-down of the
+            // key last released while others are held would lose the second C of Ctrl+C, C.)
+            if (held_.count(vk)) return StopCheck();
             take = Room(true);
-            lastKey_ = vk;
+            held_.insert(vk);
             break;
         case KeyState::kOff:
             press = false;
             take = Room(false);
-            lastKey_ = vk;
             // A key held before the recording started may be released during it.
-            keysDown_ = std::max(keysDown_ - 1, 0);
+            held_.erase(vk);
             break;
     }
     if (!take) {

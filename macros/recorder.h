@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "macros/events.h"
@@ -67,8 +68,7 @@ class MacroRecorder {
     int recorded_;
     std::size_t insertPosition_;
     std::optional<std::uint32_t> lastEventTick_;
-    int lastKey_ = -1;
-    int keysDown_ = 0;
+    std::set<int> held_;  // keys pressed during the recording and not yet released
     bool stopRequest_ = false;
     std::optional<std::size_t> selection_;
 };

@@ -54,6 +54,24 @@ TEST(Keysyms, EveryKeyWithAUsageCanBeTyped) {
     }
 }
 
+TEST(Keysyms, EveryVirtualKeyARecordingCanStoreComesFromAKeysym) {
+    // Codes of the key tables no keysym gives, and why a recording needs none of them.
+    const std::set<int> unreached = {
+        0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,  // one side's Shift, Ctrl, Alt: keyboards report
+                                             // the common code, recorded as a modifier record
+        0x3A,                                // a second code of the 9 key
+    };
+    std::set<int> reached;
+    for (const KeysymMapping& m : KeysymTable()) reached.insert(m.virtualKey);
+    for (int vk = 0; vk < 256; ++vk) {
+        const TKeyboardHookKey index = KeyIndexFromVirtualKey(static_cast<std::uint8_t>(vk));
+        // Without a usage a key is stored as none (0x00): nothing to reach.
+        if (index == kh_None || UsageFromKeyIndex(index) == 0) continue;
+        EXPECT_NE(reached.count(vk), unreached.count(vk))
+            << std::hex << vk << " " << KeyNameFromIndex(index);
+    }
+}
+
 TEST(Keysyms, CasesAndKeypadStates) {
     const struct {
         std::uint32_t keysym;
