@@ -17,6 +17,7 @@
 
 #include "app/control_routes.h"
 #include "app/pages/key_page_view.h"
+#include "app/pages/macro_page_view.h"
 #include "app/pages/page_host.h"
 #include "app/services.h"
 #include "app/shell_rules.h"
@@ -77,6 +78,7 @@ class TForm1 : public QWidget,
     // What the page controllers share, over the window's own state.
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
+    MacroPageView& MacroPage() { return *macroPage_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -130,6 +132,9 @@ class TForm1 : public QWidget,
     void UnblockPages() override;
     void PagesChanged() override { RefreshUI(); }
     void MacrosChanged() override { RefreshMacroLists(); }
+    void BeforeMacroSave(config::ConfigImage&, macros::MacroStore&) override {
+        macroPage_->Page().BeforeMacroSave();
+    }
     void ReadFinished() override { RefreshStorageControls(); }
 
     // LabelSink
@@ -145,6 +150,9 @@ class TForm1 : public QWidget,
     QWidget* MainWindow() override { return this; }
     PictureCache& Pictures() override { return pictures_; }
     bool OnWayland() const override { return wayland_; }
+    void ShowPicture(const QString& control, std::string_view resource) override {
+        SetPicture(control, resource);
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -200,7 +208,6 @@ class TForm1 : public QWidget,
     std::unique_ptr<config::TransferService> transfer_;
     ShellState state_;
     bool readingDevice_ = false;
-    bool insertMode_ = false;
     bool patchLoaded_ = false;
     res::LanguageTable texts_;
     config::ConfigImage image_;
@@ -225,6 +232,7 @@ class TForm1 : public QWidget,
     std::unique_ptr<WindowFireAim> fireAim_;
     int aimLevel_ = 0;  // `AimLevel`; 0 until a profile sets it
     std::unique_ptr<KeyPageView> keyPage_;
+    std::unique_ptr<MacroPageView> macroPage_;
     ControlRoutes routes_;
 
     // kept from the layout

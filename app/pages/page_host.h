@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -20,6 +22,10 @@ class PageHost {
     virtual PictureCache& Pictures() = 0;
     // Native Wayland: window masks do not shape what is drawn.
     virtual bool OnWayland() const = 0;
+    // A skin picture into a picture control, as the window tracks them.
+    virtual void ShowPicture(const QString& control, std::string_view resource) = 0;
+    // A modal notice captioned with the application title.
+    virtual void ShowMessage(const std::string& text) = 0;
 };
 
 }  // namespace kelv::app
