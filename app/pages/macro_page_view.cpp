@@ -94,6 +94,7 @@ MacroPageView::MacroPageView(PageHost& host, config::PageContext& context,
     });
     QListWidget* events = List(C("LB_macro"));
     events->setItemDelegate(new EventRowDelegate(page_, host_.Pictures(), events));
+    events->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(events, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!showing_) page_.SelectItem(RowOf(row));
     });
@@ -243,6 +244,7 @@ void MacroPageView::ShowPanels() {
     if (open) ShowInsertPanel();
     ShowDelayOptions();
     ShowEnabled();
+    for (const char* c : {"LB_MacroName", "LB_macro", "Btn_Del", "Btn_SaveMacro"}) TraceRects(C(c));
 }
 
 void MacroPageView::ShowEnabled() {
