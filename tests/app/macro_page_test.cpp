@@ -284,5 +284,39 @@ TEST_F(MacroPageTest, MouseVanishingDuringSaveEndsInTheNoDeviceView) {
     EXPECT_TRUE(Rows("LB_MacroName").isEmpty());
 }
 
+// A mouse with flash macro storage; the window is told its build is for one.
+class PagedMacroPageTest : public MacroPageTest {
+  protected:
+    static device::VirtualMouseOptions LayoutC() {
+        device::VirtualMouseOptions options;
+        options.layout = device::Layout::C;
+        return options;
+    }
+    PagedMacroPageTest() : MacroPageTest(LayoutC()) {}
+    void Open() {
+        std::vector<std::uint8_t> image(res::Get("KELV731xData").begin(),
+                                        res::Get("KELV731xData").end());
+        image[0] = 0xF0;
+        Window().Link().SetDefaultImage(image);
+        MacroPageTest::Open();
+    }
+};
+
+TEST_F(PagedMacroPageTest, ThirtyTwoFixedSlotsWhoseNamesGoToTheMouseWhenSaved) {
+    Open();
+    ASSERT_EQ(Rows("LB_MacroName").size(), 32);
+    EXPECT_FALSE(Shown("Btn_NewMacro"));
+    EXPECT_FALSE(Shown("Btn_DelMacro"));
+    List("LB_MacroName")->setCurrentRow(3);
+    Click("Btn_NewName");
+    Name("flash");
+    EXPECT_EQ(Rows("LB_Name")[3], "flash");
+    EXPECT_TRUE(mouse.Log().empty());
+    Click("Btn_SaveMacro");
+    const macros::NameField field = macros::MacroNameStrToUnicode("flash");
+    EXPECT_EQ(MouseMemory(0x3000 + 3 * 32, 32), Bytes(field.begin(), field.end()));
+    EXPECT_EQ(MouseMemory(0x4300, 256), Bytes(Store().Page(3).begin(), Store().Page(3).end()));
+}
+
 }  // namespace
 }  // namespace kelv::app
