@@ -65,6 +65,7 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     keyPage_ = std::make_unique<KeyPageView>(*this, *context_, *fireAim_);
     if (!services_.pointer) services_.pointer = &noPointer_;
     pointerPage_ = std::make_unique<PointerPageView>(*this, *services_.pointer, texts_);
+    macroPage_ = std::make_unique<MacroPageView>(*this, *context_, keyPage_->Editor(), *transfer_);
     BuildRoutes();
     Startup();
     if (services_.startDevTimer) devTimer_.start();
@@ -174,6 +175,7 @@ void TForm1::BuildRoutes() {
     }
     keyPage_->Register(routes_);
     pointerPage_->Register(routes_);
+    macroPage_->Register(routes_);
 }
 
 // ---- start-up ------------------------------------------------------------------------------
@@ -361,11 +363,7 @@ void TForm1::RefreshAPPage() {
         return;
     }
     ShowGroup(PageGroupOf(state_.currentPage));
-    if (state_.currentPage == Page::Macro) {
-        SetVisible("Gb_Insert", insertMode_);
-        SetVisible("Img_InsertBase", insertMode_);
-        SetVisible("Gb_Delay", !insertMode_);
-    }
+    if (state_.currentPage == Page::Macro) macroPage_->ShowPanels();
 }
 
 void TForm1::ButtonTypeB_1IconInit() {
@@ -460,9 +458,7 @@ void TForm1::PageSwitch(Page page) {
         keyPage_->LeaveProfiles();
     }
     if (page == Page::Macro) {
-        SetVisible("Gb_Insert", insertMode_);
-        SetVisible("Img_InsertBase", insertMode_);
-        SetVisible("Gb_Delay", !insertMode_);
+        macroPage_->ShowPanels();
     } else if (page == Page::Update) {
         SetCaption("lbl_LoadBIN", QString());
         patchLoaded_ = false;
@@ -498,14 +494,7 @@ void TForm1::InitNoDevice() {
 }
 
 void TForm1::RefreshMacroLists() {
-    auto* names = qobject_cast<QListWidget*>(controls_.value("LB_MacroName"));
-    auto* menu = qobject_cast<QListWidget*>(controls_.value("LB_Name"));
-    names->clear();
-    menu->clear();
-    for (const std::string& name : store_.Names()) {
-        names->addItem(Q(name));
-        menu->addItem(Q(name));
-    }
+    macroPage_->Reload();
 }
 
 void TForm1::DataBufToUI() {
@@ -757,6 +746,7 @@ void TForm1::DeviceLost() {
     qobject_cast<QListWidget*>(controls_.value("LB_MacroName"))->clear();
     qobject_cast<QListWidget*>(controls_.value("LB_Name"))->clear();
     qobject_cast<QListWidget*>(controls_.value("LB_macro"))->clear();
+    macroPage_->Clear();
     ledType_.reset();
     Trace("device-lost");
 }

@@ -17,6 +17,7 @@
 
 #include "app/control_routes.h"
 #include "app/pages/key_page_view.h"
+#include "app/pages/macro_page_view.h"
 #include "app/pages/page_host.h"
 #include "app/pages/pointer_page_view.h"
 #include "app/services.h"
@@ -81,6 +82,7 @@ class TForm1 : public QWidget,
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
     PointerPageView& PointerPage() { return *pointerPage_; }
+    MacroPageView& MacroPage() { return *macroPage_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -134,6 +136,9 @@ class TForm1 : public QWidget,
     void UnblockPages() override;
     void PagesChanged() override { RefreshUI(); }
     void MacrosChanged() override { RefreshMacroLists(); }
+    void BeforeMacroSave(config::ConfigImage&, macros::MacroStore&) override {
+        macroPage_->Page().BeforeMacroSave();
+    }
     void ReadFinished() override {
         pointerPage_->Refresh();
         RefreshStorageControls();
@@ -210,7 +215,6 @@ class TForm1 : public QWidget,
     std::unique_ptr<config::TransferService> transfer_;
     ShellState state_;
     bool readingDevice_ = false;
-    bool insertMode_ = false;
     bool patchLoaded_ = false;
     res::LanguageTable texts_;
     config::ConfigImage image_;
@@ -237,6 +241,7 @@ class TForm1 : public QWidget,
     std::unique_ptr<KeyPageView> keyPage_;
     settings::NoDesktopPointer noPointer_;
     std::unique_ptr<PointerPageView> pointerPage_;
+    std::unique_ptr<MacroPageView> macroPage_;
     ControlRoutes routes_;
 
     // kept from the layout

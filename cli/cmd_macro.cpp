@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/cmd_support.h"
+#include "cli/macro_session.h"
 #include "macros/files.h"
 
 namespace kelv::cli {
@@ -85,17 +86,20 @@ int RunMacroFile(Session& session, bool exporting, const MacroFileArgs& args, st
         return 0;
     }
 
-    const std::vector<macros::MacroEntry> before = store.Entries();
+    // Buttons keep running the macro of their slot wherever the import moved it, as in the
+    // window; a button whose slot is gone gets its fallback.
+    MacroSession macro(*mouse);
+    macro.Assignments().BeforeChange(false);
     const macros::MacroFileError error =
         all ? macros::ImportAllMacros(store, *bytes) : macros::ImportOneMacro(store, slot, *bytes);
+    macro.Assignments().AfterChange(keys::MacroAssignments::SameSlot, false);
     if (error != macros::MacroFileError::kNone)
         return Fail(err, ImportError(error, file, bytes->size(), store, all, slot));
-    // Buttons keep running the macro of their slot wherever the import moved it.
-    config::RemapMacroCodes(mouse->image, before, store);
-    mouse->service.SaveMacros(mouse->image, store);
+    macro.Save();
     if (!WriteSucceeded(session, err)) return 1;
     out << "imported " << file << (all ? " as all macros" : " into slot " + std::to_string(slot))
         << "\n";
+    for (const std::string& line : macro.ChangedButtons()) out << line << "\n";
     return 0;
 }
 

@@ -64,6 +64,10 @@ bool ButtonEditor::Enabled(int k) const {
     return k >= 1 && k <= kButtonCount && enabled_[At(k)];
 }
 
+void ButtonEditor::SetCaption(int k, std::string name) {
+    if (k >= 1 && k <= kButtonCount) captions_[At(k)] = std::move(name);
+}
+
 void ButtonEditor::ShowProfile(int profile) {
     if (profile < 1 || profile > config::kProfileCount) return;
     config::ConfigImage& image = context_.Image();
@@ -85,6 +89,7 @@ void ButtonEditor::ShowProfile(int profile) {
         enabled_[At(k)] = !locked;
     }
     profile_ = profile;
+    shown_ = profile;
 }
 
 void ButtonEditor::TranslateCaptions(const std::function<std::string(std::string_view)>& keyOf) {

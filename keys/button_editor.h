@@ -72,6 +72,9 @@ class ButtonEditor {
     // A page without the captions became current: nothing is edited until a profile is shown.
     void LeaveProfiles() { profile_ = 0; }
     int Profile() const { return profile_; }  // 1..3; 0 none
+    // The profile the captions were last shown for (1..3; 0 before any), also while another
+    // page is current: the macro upkeep compares macro names with these captions.
+    int ShownProfile() const { return shown_; }
     // Language switch: captions that are some language's string take the text of the same key
     // in the language in force. `keyOf` finds the key of a text ("" for none).
     void TranslateCaptions(const std::function<std::string(std::string_view)>& keyOf);
@@ -79,6 +82,8 @@ class ButtonEditor {
     const std::array<std::string, kButtonCount>& Captions() const { return captions_; }
     const std::string& Caption(int k) const;  // k = 1..12
     bool Enabled(int k) const;                // the caption can be clicked
+    // The macro upkeep renames a caption when its button's macro moves, goes or is renamed.
+    void SetCaption(int k, std::string name);
 
     // `ShowPnlMain_OnClick` on caption k: `SelectedKey` := k. False (nothing changes) for a
     // number outside 1..12, a locked caption or a profile that is not edited.
@@ -119,6 +124,7 @@ class ButtonEditor {
     std::array<std::string, kButtonCount> captions_;
     std::array<bool, kButtonCount> enabled_{};
     int profile_ = 0;
+    int shown_ = 0;
     int selected_ = 0;
     bool profileKeyAllowed_ = false;
 };

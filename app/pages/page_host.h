@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -23,6 +24,8 @@ class PageHost {
     virtual void ShowPicture(const QString& control, std::string_view resource) = 0;
     // Native Wayland: window masks do not shape what is drawn.
     virtual bool OnWayland() const = 0;
+    // A modal notice captioned with the application title.
+    virtual void ShowMessage(const std::string& text) = 0;
 };
 
 }  // namespace kelv::app

@@ -25,6 +25,7 @@ if [ -n "$kelvctl" ]; then
     printf '\x07\x00\x00\x00' | dd of="$out/smoke-profile.bin" bs=1 seek=148 conv=notrunc 2>/dev/null
     printf '\x07\x01\x00\x00' | dd of="$out/smoke-profile.bin" bs=1 seek=196 conv=notrunc 2>/dev/null
     "$kelvctl" --virtual-mouse="$state" load "$out/smoke-profile.bin" >/dev/null
+    "$kelvctl" --virtual-mouse="$state" macro show 0 >"$out/smoke-macro-before.txt"
     pages="Switch:207:74 Fixed:336:74 $pages"
 fi
 
@@ -100,6 +101,22 @@ xdotool mousemove --window "$wid" 43 135
 sleep 0.5
 shot hover-reset
 
+# The Macro page: the first event of the first macro deleted (with its release) and saved.
+if [ -n "$kelvctl" ]; then
+    click 721 74
+    wait_for "rect LB_macro "
+    at="$(awk '$1 == "rect" && $2 == "LB_MacroName" {x = $3 + 20; y = $4 + 10} END {print x, y}' "$log")"
+    xdotool mousemove --window "$wid" $at click 1; sleep 0.3
+    wait_for "^macro-shown "
+    point LB_macro; xdotool click 1; sleep 0.2
+    xdotool key Home; sleep 0.2
+    shot macro-page
+    point Btn_Del; xdotool click 1; sleep 0.3
+    point Btn_SaveMacro; xdotool click 1
+    wait_for "^macros-saved "
+    away
+fi
+
 # A second start only brings the first window forward.
 "$bin" --virtual-mouse >/dev/null 2>&1 || { echo "smoke: second start failed"; exit 1; }
 count="$(xdotool search --name "^${title}\$" | wc -l)"
@@ -137,6 +154,10 @@ import json, sys
 profile = json.load(sys.stdin)["profiles"][0]
 print(next(b["code"] for b in profile["buttons"] if b["button"] == 3))')"
     [ "$code" = 01040000 ] || { echo "smoke: profile 1 button 3 holds $code, not 01040000"; exit 1; }
+    # The saved macro lacks its first press and the release that went with it.
+    diff <(sed '2d;4d' "$out/smoke-macro-before.txt") \
+        <("$kelvctl" --virtual-mouse="$state" macro show 0) ||
+        { echo "smoke: macro 0 in the mouse is not the edited one"; exit 1; }
 fi
 
 # The English language, started from the command line.

@@ -252,7 +252,7 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         {"load --dry-run " + Path("flash.bin"), "Loading .bin is error!"},
         {"save " + Path("no/such/dir/p.bin"), "p.bin"},
         {"macro frob 1 x", "unknown command 'macro frob'"},
-        {"macro", "macro needs one of: export, import"},
+        {"macro", "macro needs one of: clear, delete, export, import, list"},
         {"macro export --all", "macro export takes SLOT FILE or --all FILE"},
         {"macro import 1 " + Path("one.bin") + " extra",
          "macro import: unexpected argument 'extra'"},

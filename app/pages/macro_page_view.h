@@ -1,0 +1,86 @@
+// The Macro page: binds the macro lists, the event list with its icons, the delay options,
+// the insert panel, the library buttons and the name dialog `TForm3` to macros::MacroPage,
+// which holds every rule. This view only shows what the controller says and passes the
+// pointer on.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string_view>
+
+#include "app/control_routes.h"
+#include "app/pages/macro_name_dialog.h"
+#include "app/pages/page_host.h"
+#include "config/transfer.h"
+#include "keys/macro_assignments.h"
+#include "macros/macro_page.h"
+
+class QListWidget;
+
+namespace kelv::app {
+
+class MacroPageView : public QObject {
+  public:
+    MacroPageView(PageHost& host, config::PageContext& context, keys::ButtonEditor& editor,
+                  config::TransferService& transfer);
+
+    macros::MacroPage& Page() { return page_; }
+    keys::MacroAssignments& Assignments() { return assignments_; }
+    // The dialog once it was first opened; nullptr before.
+    TForm3* NameDialog() { return dialog_; }
+
+    // The page's control families: its buttons, the delay options, the insert panel's buttons.
+    void Register(ControlRoutes& routes);
+
+    // The store was filled anew: both lists from it, nothing selected, no events shown.
+    void Reload();
+    // No mouse: the lists empty.
+    void Clear();
+    // The page is entered or the language changed: the delay group or the open insert panel,
+    // and the states the layout may have reset.
+    void ShowPanels();
+    bool InsertPanelOpen() const { return page_.InsertPanelOpen(); }
+
+    // Handlers.
+    void LB_MacroNameClick(int row);
+    void DelayOptionClick(macros::DelayChoice choice);        // IB_RecDelayClick and twins
+    void InsertDelayOptionClick(macros::DelayChoice choice);  // IB_InsertRecDelayClick, ...
+    void Btn_DelClick();
+    void Btn_ClearClick();
+    void Btn_InsertClick();
+    void CB_InsertChange(int option);
+    void Btn_OKClick();
+    void Btn_CancelClick();
+    void Btn_NewMacroClick();
+    void Btn_NewNameClick();
+    void Btn_DelMacroClick();
+    void Btn_ExportOneClick();
+    void Btn_ExportClick();
+    void Btn_ImportOneClick();
+    void Btn_ImportClick();
+    void Btn_SaveMacroClick();
+    // The name dialog's OK; false keeps the dialog open.
+    bool ApplyMacroName(const std::string& name);
+
+  private:
+    QWidget* C(const QString& name) const { return host_.Control(name); }
+    void Pressed(const QString& image, std::string_view picture = "MacroS_03");
+    void ShowNames();
+    void ShowEvents();
+    void ShowDelayOptions();
+    void ShowInsertPanel();
+    void ShowEnabled();
+    void ShowFileResult(const macros::FileResult& result);
+    void OpenNameDialog();
+    void SetGrey(QWidget* w, bool grey);
+
+    PageHost& host_;
+    config::PageContext& context_;
+    config::TransferService& transfer_;
+    keys::MacroAssignments assignments_;
+    macros::MacroPage page_;
+    TForm3* dialog_ = nullptr;  // a child window of the main window, made at its first opening
+    bool showing_ = false;      // the lists are being filled: their signals are not the user's
+};
+
+}  // namespace kelv::app
