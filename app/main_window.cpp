@@ -63,6 +63,10 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     fireAim_ = std::make_unique<WindowFireAim>(
         *this, [this](int n, const keys::FireSettings& s) { ShowFireSettings(n, s); }, aimLevel_);
     keyPage_ = std::make_unique<KeyPageView>(*this, *context_, *fireAim_);
+    profileFiles_ = std::make_unique<config::ProfileFiles>(
+        *context_, *transfer_,
+        config::ProfileFileSteps{[this] { HideAllMenu(); }, [this] { UIToDataBuf(); }});
+    updatePage_ = std::make_unique<UpdatePageView>(*this, *context_, *transfer_);
     BuildRoutes();
     Startup();
     if (services_.startDevTimer) devTimer_.start();
@@ -164,13 +168,10 @@ void TForm1::BuildRoutes() {
     routes_.Add("Btn_Lang", ClickRoute([this](const ControlHit& hit) {
                     if (hit.index >= 1 && hit.index <= kLanguageCount) LanguageSwitch(hit.index);
                 }));
-    for (const char* base : {"Save", "Load"}) {
-        routes_.Add(std::string("Btn_") + base + "_", ClickRoute([this, base](const ControlHit&) {
-                        SetPictures(QString("Img_%1_").arg(base), "SetS_02");
-                        if (!link_->Connected()) services_.prompt->Message(appTitle_, Tr("Str022"));
-                    }));
-    }
+    routes_.Add("Btn_Save_", ClickRoute([this](const ControlHit&) { Btn_Save_0Click(); }));
+    routes_.Add("Btn_Load_", ClickRoute([this](const ControlHit&) { Btn_Load_0Click(); }));
     keyPage_->Register(routes_);
+    updatePage_->Register(routes_);
 }
 
 // ---- start-up ------------------------------------------------------------------------------
@@ -461,8 +462,7 @@ void TForm1::PageSwitch(Page page) {
         SetVisible("Img_InsertBase", insertMode_);
         SetVisible("Gb_Delay", !insertMode_);
     } else if (page == Page::Update) {
-        SetCaption("lbl_LoadBIN", QString());
-        patchLoaded_ = false;
+        updatePage_->Opened();
     }
     SetPageSelected(page);
     if (page != Page::Update) {
@@ -736,6 +736,17 @@ void TForm1::DefaultParameter() {
     // The defaults hold profile 0: their page is shown (with the device-lost view left).
     state_.deviceLostView = false;
     RefreshAPPage();
+}
+
+void TForm1::Btn_Save_0Click() {
+    SetPictures("Img_Save_", "SetS_02");
+    profileFiles_->Save();
+}
+
+void TForm1::Btn_Load_0Click() {
+    SetPictures("Img_Load_", "SetS_02");
+    // The loaded profile's page is current now: show its group wherever the load started.
+    if (profileFiles_->Load() == config::FileOutcome::Done) RefreshAPPage();
 }
 
 // ---- device link ---------------------------------------------------------------------------

@@ -18,12 +18,14 @@
 #include "app/control_routes.h"
 #include "app/pages/key_page_view.h"
 #include "app/pages/page_host.h"
+#include "app/pages/update_page_view.h"
 #include "app/services.h"
 #include "app/shell_rules.h"
 #include "app/widgets.h"
 #include "app/window_context.h"
 #include "config/default_image.h"
 #include "config/image.h"
+#include "config/profile_files.h"
 #include "config/transfer.h"
 #include "device/device_link.h"
 #include "macros/store.h"
@@ -77,6 +79,7 @@ class TForm1 : public QWidget,
     // What the page controllers share, over the window's own state.
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
+    UpdatePageView& UpdatePage() { return *updatePage_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -92,6 +95,8 @@ class TForm1 : public QWidget,
     void Btn_Switch_0Click() { PageSwitch(Page::Switch); }
     void Btn_Fixed_0Click() { PageSwitch(Page::Fixed); }
     void Btn_Reset_0Click();
+    void Btn_Save_0Click();
+    void Btn_Load_0Click();
     void Btn_Exit_0Click();
     void Btn_Web_0Click();
     void LanguageSwitch(int language);  // Btn_Lang1_0Click .. Btn_Lang3_0Click
@@ -201,7 +206,6 @@ class TForm1 : public QWidget,
     ShellState state_;
     bool readingDevice_ = false;
     bool insertMode_ = false;
-    bool patchLoaded_ = false;
     res::LanguageTable texts_;
     config::ConfigImage image_;
     config::DefaultImage defaults_;
@@ -225,6 +229,8 @@ class TForm1 : public QWidget,
     std::unique_ptr<WindowFireAim> fireAim_;
     int aimLevel_ = 0;  // `AimLevel`; 0 until a profile sets it
     std::unique_ptr<KeyPageView> keyPage_;
+    std::unique_ptr<config::ProfileFiles> profileFiles_;
+    std::unique_ptr<UpdatePageView> updatePage_;
     ControlRoutes routes_;
 
     // kept from the layout
