@@ -6,6 +6,7 @@
 
 #include "config/sections.h"
 #include "files_fixture.h"
+#include "resources/bundle.h"
 
 namespace kelv::app {
 namespace {
@@ -17,6 +18,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::size_t FileSizeOfTheBuild() {
     return FlashBuild() ? 9472 : 768;
+}
+
+// The build's default image is of its storage kind, and its profile 2 runs the first default
+// macro on button 9 by that kind's address.
+TEST_F(FilesTest, TheDefaultsFitTheStorageOfTheBuild) {
+    const auto image = res::Get("KELV731xData");
+    EXPECT_EQ(image.size(), FileSizeOfTheBuild());
+    Window();
+    const macros::MacroStore& store = Window().PageContext().Store();
+    ASSERT_FALSE(store.Names().empty());
+    EXPECT_EQ(store.Names()[0], "光速QA");
+    EXPECT_EQ(config::KeySlot(Window().Image().PageProfile(), 1, 8), store.MacroCode(0));
 }
 
 // The Advanced page changes a DPI value on its page and sends it as a piece write; the page
