@@ -35,6 +35,12 @@ FileOutcome ProfileFiles::Load() {
     }
     const auto chosen = context_.Files().ChooseOpenFile(kLoadFileFilter);
     if (!chosen) return FileOutcome::Cancelled;
+    // The dialog runs the event loop: the mouse may have gone meanwhile, and nothing may be
+    // taken into the pages for a mouse that cannot receive it.
+    if (!context_.Connected()) {
+        context_.Notices().Message("Str022");
+        return FileOutcome::NotConnected;
+    }
     // Bytes beyond the Flash layout are never taken, so a huge file costs no more than that.
     const ReadFileResult file = ReadFile(*chosen, kFlashProfileFileSize);
     if (!file.ok) {

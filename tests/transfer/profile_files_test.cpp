@@ -191,6 +191,35 @@ TEST_P(ProfileFilesTest, LoadTakesWhatTheFileHoldsOrSaysWhyNot) {
     }
 }
 
+// The open dialog runs the event loop, in which the presence timer may find the mouse gone.
+TEST_P(ProfileFilesTest, AMouseLostWhileTheDialogWasOpenGetsNothing) {
+    class LosingChooser : public FileChooser {
+      public:
+        LosingChooser(BasicPageContext& context, std::string path)
+            : context_(context), path_(std::move(path)) {}
+        std::optional<std::string> ChooseSaveFile(std::string_view) override { return path_; }
+        std::optional<std::string> ChooseOpenFile(std::string_view) override {
+            context_.connected = false;
+            return path_;
+        }
+
+      private:
+        BasicPageContext& context_;
+        std::string path_;
+    };
+    FilesFixture f(GetParam());
+    ProfileFiles page(f.context, f.service);
+    f.files.answers = {f.Path("p")};
+    ASSERT_EQ(page.Save(), FileOutcome::Done);
+    const ConfigImage before = f.image;
+    LosingChooser chooser(f.context, page.SavedPath());
+    f.context.SetFiles(chooser);
+    EXPECT_EQ(page.Load(), FileOutcome::NotConnected);
+    EXPECT_EQ(f.prompt.keys, std::vector<std::string>{"Str022"});
+    EXPECT_EQ(f.Sent(), 0);
+    EXPECT_EQ(f.image.PageParameter(), before.PageParameter());
+}
+
 TEST_P(ProfileFilesTest, ASaveThatCannotBeWrittenIsReportedAndLeavesTheFolderAsItWas) {
     const std::pair<const char*, int> cases[] = {{"taken/", EISDIR}, {"none/p", ENOENT}};
     for (const auto& [name, err] : cases) {
