@@ -66,6 +66,10 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     if (!services_.pointer) services_.pointer = &noPointer_;
     pointerPage_ = std::make_unique<PointerPageView>(*this, *services_.pointer, texts_);
     macroPage_ = std::make_unique<MacroPageView>(*this, *context_, keyPage_->Editor(), *transfer_);
+    profileFiles_ = std::make_unique<config::ProfileFiles>(
+        *context_, *transfer_,
+        config::ProfileFileSteps{[this] { HideAllMenu(); }, [this] { UIToDataBuf(); }});
+    updatePage_ = std::make_unique<UpdatePageView>(*this, *context_, *transfer_);
     BuildRoutes();
     Startup();
     if (services_.startDevTimer) devTimer_.start();
@@ -167,15 +171,12 @@ void TForm1::BuildRoutes() {
     routes_.Add("Btn_Lang", ClickRoute([this](const ControlHit& hit) {
                     if (hit.index >= 1 && hit.index <= kLanguageCount) LanguageSwitch(hit.index);
                 }));
-    for (const char* base : {"Save", "Load"}) {
-        routes_.Add(std::string("Btn_") + base + "_", ClickRoute([this, base](const ControlHit&) {
-                        SetPictures(QString("Img_%1_").arg(base), "SetS_02");
-                        if (!link_->Connected()) services_.prompt->Message(appTitle_, Tr("Str022"));
-                    }));
-    }
+    routes_.Add("Btn_Save_", ClickRoute([this](const ControlHit&) { Btn_Save_0Click(); }));
+    routes_.Add("Btn_Load_", ClickRoute([this](const ControlHit&) { Btn_Load_0Click(); }));
     keyPage_->Register(routes_);
     pointerPage_->Register(routes_);
     macroPage_->Register(routes_);
+    updatePage_->Register(routes_);
 }
 
 // ---- start-up ------------------------------------------------------------------------------
@@ -460,8 +461,7 @@ void TForm1::PageSwitch(Page page) {
     if (page == Page::Macro) {
         macroPage_->ShowPanels();
     } else if (page == Page::Update) {
-        SetCaption("lbl_LoadBIN", QString());
-        patchLoaded_ = false;
+        updatePage_->Opened();
     }
     SetPageSelected(page);
     if (page != Page::Update) {
@@ -728,6 +728,17 @@ void TForm1::DefaultParameter() {
     // The defaults hold profile 0: their page is shown (with the device-lost view left).
     state_.deviceLostView = false;
     RefreshAPPage();
+}
+
+void TForm1::Btn_Save_0Click() {
+    SetPictures("Img_Save_", "SetS_02");
+    profileFiles_->Save();
+}
+
+void TForm1::Btn_Load_0Click() {
+    SetPictures("Img_Load_", "SetS_02");
+    // The loaded profile's page is current now: show its group wherever the load started.
+    if (profileFiles_->Load() == config::FileOutcome::Done) RefreshAPPage();
 }
 
 // ---- device link ---------------------------------------------------------------------------

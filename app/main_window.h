@@ -20,12 +20,14 @@
 #include "app/pages/macro_page_view.h"
 #include "app/pages/page_host.h"
 #include "app/pages/pointer_page_view.h"
+#include "app/pages/update_page_view.h"
 #include "app/services.h"
 #include "app/shell_rules.h"
 #include "app/widgets.h"
 #include "app/window_context.h"
 #include "config/default_image.h"
 #include "config/image.h"
+#include "config/profile_files.h"
 #include "config/transfer.h"
 #include "device/device_link.h"
 #include "macros/store.h"
@@ -83,6 +85,7 @@ class TForm1 : public QWidget,
     KeyPageView& KeyPage() { return *keyPage_; }
     PointerPageView& PointerPage() { return *pointerPage_; }
     MacroPageView& MacroPage() { return *macroPage_; }
+    UpdatePageView& UpdatePage() { return *updatePage_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -98,6 +101,8 @@ class TForm1 : public QWidget,
     void Btn_Switch_0Click() { PageSwitch(Page::Switch); }
     void Btn_Fixed_0Click() { PageSwitch(Page::Fixed); }
     void Btn_Reset_0Click();
+    void Btn_Save_0Click();
+    void Btn_Load_0Click();
     void Btn_Exit_0Click();
     void Btn_Web_0Click();
     void LanguageSwitch(int language);  // Btn_Lang1_0Click .. Btn_Lang3_0Click
@@ -215,7 +220,6 @@ class TForm1 : public QWidget,
     std::unique_ptr<config::TransferService> transfer_;
     ShellState state_;
     bool readingDevice_ = false;
-    bool patchLoaded_ = false;
     res::LanguageTable texts_;
     config::ConfigImage image_;
     config::DefaultImage defaults_;
@@ -242,6 +246,8 @@ class TForm1 : public QWidget,
     settings::NoDesktopPointer noPointer_;
     std::unique_ptr<PointerPageView> pointerPage_;
     std::unique_ptr<MacroPageView> macroPage_;
+    std::unique_ptr<config::ProfileFiles> profileFiles_;
+    std::unique_ptr<UpdatePageView> updatePage_;
     ControlRoutes routes_;
 
     // kept from the layout

@@ -23,6 +23,10 @@ void WindowContext::Message(std::string_view key) {
     prompt_.Message(title_, Q(texts_.Text(key)));
 }
 
+void WindowContext::MessageText(std::string_view text) {
+    prompt_.Message(title_, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 bool WindowContext::Ask(std::string_view key) {
     return prompt_.Ask(title_, Q(texts_.Text(key)));
 }

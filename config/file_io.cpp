@@ -104,6 +104,11 @@ ReadFileResult ReadFile(const std::filesystem::path& path, std::size_t maxBytes)
 WriteFileResult WriteFileAtomic(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes) {
     const std::filesystem::path target = Destination(path);
+    // The rename below needs only the folder's permission; a file this user may not write
+    // is not replaced behind its back.
+    if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return {false, ErrorText(path, errno)};
     std::filesystem::path temp;
     int fdValue = -1;
     for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {

@@ -24,6 +24,8 @@ class Prompt {
   public:
     virtual ~Prompt() = default;
     virtual void Message(std::string_view key) = 0;
+    // A notice whose text is not a language string (a file's error as the system gives it).
+    virtual void MessageText(std::string_view text) = 0;
     // The same with Yes and No buttons; true for Yes.
     virtual bool Ask(std::string_view key) = 0;
 };
@@ -90,6 +92,8 @@ class BasicPageContext : public PageContext {
 class RecordingPrompt : public Prompt {
   public:
     void Message(std::string_view key) override { keys.emplace_back(key); }
+    // Recorded as the text itself.
+    void MessageText(std::string_view text) override { keys.emplace_back(text); }
     bool Ask(std::string_view key) override {
         keys.emplace_back(key);
         if (answers.empty()) return defaultAnswer;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts kelv731x with the virtual mouse on the X server in DISPLAY, waits for its window,
-# checks its size, and leaves a screenshot of every page in the output folder.
+# checks its size, clicks through it (an assignment, the pages, Save Profile), and leaves a
+# screenshot of every page in the output folder.
 set -euo pipefail
 bin="$1"
 out="${2:-test-output}"
@@ -138,6 +139,25 @@ moved="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([-0-9]*\),\(
 [ "$moved" != "$pos" ] || { echo "smoke: the window did not move when dragged"; exit 1; }
 read -r wx wy <<<"$moved"
 
+# Save Profile through Qt's save dialog: the name is typed as a user types it, and the window
+# appends ".bin". The file is compared with what kelvctl saves once the window has ended.
+saved="$out/smoke-window"
+rm -f "$saved.bin" "$out/smoke-kelvctl.bin"
+click 103 552
+dialog=""
+for _ in $(seq 50); do
+    dialog="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | tail -n1 || true)"
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || { echo "smoke: Save Profile opened no dialog"; cat "$log"; exit 1; }
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 10 "$saved"
+shot save-dialog
+xdotool key Return
+for _ in $(seq 50); do [ -s "$saved.bin" ] && break; sleep 0.1; done
+[ -s "$saved.bin" ] || { echo "smoke: no $saved.bin after the save dialog"; exit 1; }
+
 kill -USR1 "$pid"
 wait_for "device-lost"
 sleep 0.5
@@ -158,6 +178,9 @@ print(next(b["code"] for b in profile["buttons"] if b["button"] == 3))')"
     diff <(sed '2d;4d' "$out/smoke-macro-before.txt") \
         <("$kelvctl" --virtual-mouse="$state" macro show 0) ||
         { echo "smoke: macro 0 in the mouse is not the edited one"; exit 1; }
+    "$kelvctl" --virtual-mouse="$state" save "$out/smoke-kelvctl.bin" >/dev/null
+    cmp "$saved.bin" "$out/smoke-kelvctl.bin" ||
+        { echo "smoke: the window saved another file than kelvctl save"; exit 1; }
 fi
 
 # The English language, started from the command line.

@@ -132,6 +132,31 @@ TEST_F(FileIoTest, ReplacingKeepsPermissionsAndFollowsLinks) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// The folder lets anyone create files, so only the file's own mode can stop the rename. Root
+// may write any file: the check then runs in a child that has given up root.
+TEST_F(FileIoTest, AFileWithoutWritePermissionIsNotReplaced) {
+    const fs::path path = dir / "locked.bin";
+    const auto old = Bytes(20, 4);
+    ASSERT_TRUE(WriteFileAtomic(path, old).ok);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const WriteFileResult r = WriteFileAtomic(path, Bytes(30, 5));
+        const bool expected = !r.ok && r.error == path.string() + ": " + std::strerror(EACCES);
+        ::_exit(expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(path).bytes, old);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
 TEST(BinExtension, AlwaysAppended) {
     const std::pair<const char*, const char*> cases[] = {
         {"profile", "profile.bin"},         {"profile.bin", "profile.bin.bin"},

@@ -5,7 +5,8 @@
 
 Every catalogued picture exists at its size as an 8-bit RGB/RGBA PNG; the see-through colour
 appears only in the pictures meant to have it; the busy GIF has its frame count and timing;
-the layout files are ASCII with CR LF line ends and hold every key with an integer value.
+the layout files are ASCII with CR LF line ends and hold every key with an integer value. The
+Flash build's own pictures and layouts (resources/flavours/flash/) are checked alike.
 Exits non-zero on the first list of faults.
 """
 
@@ -19,7 +20,6 @@ import layout_table as L  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SKIN = os.path.join(ROOT, "resources", "embedded", "skin")
-LAYOUT = os.path.join(ROOT, "resources", "embedded", "layout")
 KEYED = {"L1_BackGround", "L2_BackGround", "L3_BackGround", "Dlg_AssemblyBase",
          "Dlg_MacroNameBase"}
 
@@ -43,8 +43,16 @@ def main():
     faults = []
     total = 0
     print(f"{'resource':22} {'size':>9}  type   bytes")
-    for name, (w, h, alpha) in sorted(L.CATALOGUE.items()):
-        path = os.path.join(SKIN, name + ".png")
+    flavour_skin = os.path.join(ROOT, L.RESOURCE_DIRS["Flash"], "skin")
+    pictures = [(name, os.path.join(SKIN, name + ".png")) for name in sorted(L.CATALOGUE)]
+    for f in sorted(os.listdir(flavour_skin)):
+        name = os.path.splitext(f)[0]
+        if name not in L.CATALOGUE:
+            faults.append(f"Flash: {name} not catalogued")
+        else:
+            pictures.append((name, os.path.join(flavour_skin, f)))
+    for name, path in pictures:
+        w, h, alpha = L.CATALOGUE[name]
         if not os.path.exists(path):
             faults.append(f"{name}: missing")
             continue
@@ -82,9 +90,14 @@ def main():
     if im.convert("RGB").getpixel((0, 0)) != (0, 0, 0):
         faults.append(f"{name}: background is not black")
 
-    for n in (0, 1, 2, 3):
-        fname = "ORG.ini" if n == 0 else f"ORG{n}.ini"
-        with open(os.path.join(LAYOUT, fname), "rb") as f:
+    layouts = [("I2C", f) for f in ("ORG.ini", "ORG1.ini", "ORG2.ini", "ORG3.ini")]
+    layouts += [("Flash", f) for f in sorted(L.layout_files("Flash"))]
+    for storage, fname in layouts:
+        n = 0 if fname == "ORG.ini" else int(fname[3])
+        path = os.path.join(ROOT, L.RESOURCE_DIRS[storage], "layout", fname)
+        if storage != "I2C":
+            fname = f"{storage} {fname}"
+        with open(path, "rb") as f:
             raw = f.read()
         try:
             txt = raw.decode("ascii")
@@ -106,7 +119,7 @@ def main():
         want = "org" if n == 0 else f"org{n}"
         if section != want:
             faults.append(f"{fname}: section [{section}], expected [{want}]")
-        expected = L.org_text() if n == 0 else L.build(n).text()
+        expected = L.org_text() if n == 0 else L.build(n, storage).text()
         if txt != expected:
             faults.append(f"{fname}: differs from layout_table.py (run make_art.py)")
         for k, v in keys.items():

@@ -6,7 +6,17 @@ Page contents are given relative to their page image; build() adds the page imag
 
 Language 1 uses the compact layout (language buttons 2 and 3, Update and DPI levels 5..8 out
 of sight); languages 2 and 3 use the full layout.
+
+A build is made for one kind of macro storage (CMake option KELV_STORAGE). The Flash build
+offers the Update page in every language, so its compact layout shows the Update button too;
+the files that differ from the I2C build's are written to resources/flavours/flash/.
+
+    python3 tools/art/layout_table.py --check   (exit 1 when a committed ORG file differs)
 """
+
+import os
+import sys
+
 
 from config import LED_TYPE, WEB_URL
 
@@ -110,6 +120,7 @@ STYLES = {
               11: (659, 56), 6: (40, 534), 7: (172, 534), 8: (304, 534), 9: None,
               10: None, 12: None},
         "b_spare": {9: (436, 534), 10: (568, 534)},  # where they would go if enabled
+        "b_flash": {12: (436, 534)},  # the Flash build's Update button
         "p": {1: (195, 104), 2: (82, 108), 3: (145, 170), 4: (136, 130), 5: (166, 240)},
         # key -> (column, caption top) relative to the key page image
         "keys": {1: ("L", 40), 9: ("L", 120), 5: ("L", 200),
@@ -127,6 +138,7 @@ STYLES = {
               1: (38, 514), 2: (160, 514), 3: (282, 514), 4: (404, 514), 5: (526, 514),
               11: (648, 514), 12: (38, 556), 6: (160, 556), 7: (282, 556)},
         "b_spare": {},
+        "b_flash": {},
         "p": {1: (174, 131), 2: (48, 114), 3: (110, 160), 4: (100, 125), 5: (130, 250)},
         "keys": {1: ("L", 30), 9: ("L", 105), 5: ("L", 180),
                  2: ("R", 30), 3: ("R", 95), 6: ("R", 160), 10: ("R", 225)},
@@ -136,6 +148,12 @@ STYLES = {
     },
 }
 STYLE_OF_LANG = {1: "compact", 2: "full", 3: "full"}
+STORAGES = ("I2C", "Flash")
+# Where a build's files go: the I2C build's are the embedded resources; a flavour holds only
+# the files that differ and replaces those of the same name.
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+RESOURCE_DIRS = {"I2C": os.path.join("resources", "embedded"),
+                 "Flash": os.path.join("resources", "flavours", "flash")}
 
 B_NAMES = {1: "Main Control", 2: "Switch Control", 3: "Fixed Control", 4: "Advanced",
            5: "Breathing Light", 6: "Save Profile", 7: "Load Profile", 8: "Language1",
@@ -240,10 +258,13 @@ def _key_geometry(style):
 class Layout:
     """One language: the ORG lines and the geometry the pictures are drawn from."""
 
-    def __init__(self, lang):
+    def __init__(self, lang, storage="I2C"):
         self.lang = lang
+        self.storage = storage
         self.style = STYLE_OF_LANG[lang]
-        s = STYLES[self.style]
+        s = dict(STYLES[self.style])
+        if storage == "Flash":
+            s["b"] = {**s["b"], **s["b_flash"]}
         self.s = s
         self.p = s["p"]
         self.keys = _key_geometry(self.style)
@@ -474,5 +495,40 @@ def org_text():
     return "\r\n".join(lines) + "\r\n"
 
 
-def build(lang):
-    return Layout(lang)
+def build(lang, storage="I2C"):
+    return Layout(lang, storage)
+
+
+def layout_files(storage):
+    """{file name: text} of the ORG files a build embeds from its own folder."""
+    files = {"ORG.ini": org_text()} if storage == "I2C" else {}
+    for n in (1, 2, 3):
+        text = build(n, storage).text()
+        if storage == "I2C" or text != build(n).text():
+            files[f"ORG{n}.ini"] = text
+    return files
+
+
+def check_layouts():
+    faults = []
+    for storage in STORAGES:
+        folder = os.path.join(ROOT, RESOURCE_DIRS[storage], "layout")
+        wanted = layout_files(storage)
+        present = set(os.listdir(folder)) if os.path.isdir(folder) else set()
+        for name in sorted(present - set(wanted) - {"README.md"}):
+            faults.append(f"{storage}: {name} is not made by layout_table.py")
+        for name, text in sorted(wanted.items()):
+            path = os.path.join(folder, name)
+            if not os.path.exists(path) or open(path, "rb").read() != text.encode("ascii"):
+                faults.append(f"{storage}: {path} differs from layout_table.py "
+                              "(run tools/art/make_art.py)")
+    return faults
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] != ["--check"]:
+        sys.exit(__doc__)
+    problems = check_layouts()
+    if problems:
+        sys.exit("\n".join(problems))
+    print("layouts: as generated")

@@ -4,7 +4,8 @@
     /usr/bin/python3 tools/art/make_art.py [--out REPO_ROOT]
 
 Writes resources/embedded/skin/*.png, resources/embedded/skin/WaitGif.gif and
-resources/embedded/layout/ORG*.ini. Colours, texts and fonts: config.py; positions:
+resources/embedded/layout/ORG*.ini, and the Flash build's own layouts and backgrounds (those
+that differ) under resources/flavours/flash/. Colours, texts and fonts: config.py; positions:
 layout_table.py (shared by the pictures and the layout files).
 """
 
@@ -783,9 +784,22 @@ def main():
         with open(os.path.join(layout_dir, f"ORG{n}.ini"), "wb") as f:
             f.write(lay.text().encode("ascii"))
 
+    # The Flash build: layouts that differ, with the backgrounds drawn around their buttons.
+    flavour = os.path.join(args.out, L.RESOURCE_DIRS["Flash"])
+    flash_layouts = L.layout_files("Flash")
+    for sub in ("layout", "skin"):
+        os.makedirs(os.path.join(flavour, sub), exist_ok=True)
+    for name, org in flash_layouts.items():
+        with open(os.path.join(flavour, "layout", name), "wb") as f:
+            f.write(org.encode("ascii"))
+        n = int(name[3])
+        path = os.path.join(flavour, "skin", f"L{n}_BackGround.png")
+        background(L.build(n, "Flash")).convert("RGB").save(path, optimize=True)
+        paths.append(path)
+
     if not args.no_optipng and shutil.which("optipng"):
         subprocess.run(["optipng", "-quiet", "-o2", "-nb", "-nc", "-np", "-strip", "all"] + paths, check=True)
-    print(f"wrote {len(paths)} pictures, 1 animation, 4 layouts")
+    print(f"wrote {len(paths)} pictures, 1 animation, {4 + len(flash_layouts)} layouts")
 
 
 if __name__ == "__main__":
