@@ -23,6 +23,10 @@ void WindowContext::Message(std::string_view key) {
     prompt_.Message(title_, Q(texts_.Text(key)));
 }
 
+void WindowContext::Message(std::string_view key, std::string_view followedBy) {
+    prompt_.Message(title_, Q(texts_.Text(key) + texts_.Text(followedBy)));
+}
+
 bool WindowContext::Ask(std::string_view key) {
     return prompt_.Ask(title_, Q(texts_.Text(key)));
 }

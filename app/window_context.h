@@ -43,6 +43,7 @@ class WindowContext : public config::PageContext, public config::Prompt {
     config::FileChooser& Files() override { return files_; }
     config::ColourChooser& Colours() override { return colours_; }
     void Message(std::string_view key) override;
+    void Message(std::string_view key, std::string_view followedBy) override;
     bool Ask(std::string_view key) override;
 
   private:

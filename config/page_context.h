@@ -24,6 +24,9 @@ class Prompt {
   public:
     virtual ~Prompt() = default;
     virtual void Message(std::string_view key) = 0;
+    // One notice of two texts run together, the text of `key` directly followed by that of
+    // `followedBy` ("Str105" then a page's title).
+    virtual void Message(std::string_view key, std::string_view followedBy) = 0;
     // The same with Yes and No buttons; true for Yes.
     virtual bool Ask(std::string_view key) = 0;
 };
@@ -90,6 +93,10 @@ class BasicPageContext : public PageContext {
 class RecordingPrompt : public Prompt {
   public:
     void Message(std::string_view key) override { keys.emplace_back(key); }
+    // Kept as "Str105 Str004".
+    void Message(std::string_view key, std::string_view followedBy) override {
+        keys.push_back(std::string(key) + " " + std::string(followedBy));
+    }
     bool Ask(std::string_view key) override {
         keys.emplace_back(key);
         if (answers.empty()) return defaultAnswer;
