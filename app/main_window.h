@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/control_routes.h"
+#include "app/pages/advanced_view.h"
+#include "app/pages/breathing_view.h"
 #include "app/pages/key_page_view.h"
 #include "app/pages/page_host.h"
 #include "app/services.h"
@@ -50,6 +52,7 @@ class TForm1 : public QWidget,
                public device::LinkListener,
                public device::Host,
                public config::TransferListener,
+               public config::MouseRestart,
                public LabelSink,
                public PageHost {
   public:
@@ -77,6 +80,8 @@ class TForm1 : public QWidget,
     // What the page controllers share, over the window's own state.
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
+    AdvancedView& AdvancedPage() { return *advancedView_; }
+    BreathingView& BreathingPage() { return *breathingView_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -132,6 +137,11 @@ class TForm1 : public QWidget,
     void MacrosChanged() override { RefreshMacroLists(); }
     void ReadFinished() override { RefreshStorageControls(); }
 
+    // config::MouseRestart, the window's step after a faster report rate or new patch code:
+    // the mouse restarts, the window shows the no-device notice and goes on for 5.1 s, then
+    // searches; a mouse found again is read.
+    bool RestartMouse() override;
+
     // LabelSink
     void LabelEnter(QWidget* label) override;
     void LabelLeave(QWidget* label) override;
@@ -145,6 +155,7 @@ class TForm1 : public QWidget,
     QWidget* MainWindow() override { return this; }
     PictureCache& Pictures() override { return pictures_; }
     bool OnWayland() const override { return wayland_; }
+    void SetPicture(const QString& control, std::string_view resource) override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -158,7 +169,6 @@ class TForm1 : public QWidget,
     void Fault(const std::exception& e);
 
     // pictures and texts
-    void SetPicture(const QString& control, std::string_view resource);
     void SetPictures(const QString& base, std::string_view resource);  // the five copies
     void SetCaption(const QString& control, const QString& text);
     QString Tr(std::string_view key) const;
@@ -185,8 +195,6 @@ class TForm1 : public QWidget,
     void ShowGroup(int group);
     void SetPageSelected(Page page);
     std::vector<std::string> ProfileKeyNames(int profile) const;
-    // The Advanced page's boxes of fire key 1..3 show `settings`.
-    void ShowFireSettings(int fireKey, const keys::FireSettings& settings);
     void RefreshUI();
     void Radio(const QString& name);  // selects a hidden choice
     void RefreshStorageControls();
@@ -222,8 +230,8 @@ class TForm1 : public QWidget,
 
     // pages
     std::unique_ptr<WindowContext> context_;
-    std::unique_ptr<WindowFireAim> fireAim_;
-    int aimLevel_ = 0;  // `AimLevel`; 0 until a profile sets it
+    std::unique_ptr<AdvancedView> advancedView_;
+    std::unique_ptr<BreathingView> breathingView_;
     std::unique_ptr<KeyPageView> keyPage_;
     ControlRoutes routes_;
 
@@ -231,10 +239,7 @@ class TForm1 : public QWidget,
     QColor dpiSelected_, dpiUnselected_, macroText_, macroListText_;
     int macroNameHeight_ = 20;
     int spaceF_ = 0, spaceB_ = 0, dpiOrientation_ = 1;
-    int dpiLevelCount_ = 1;
-    int fallStep_ = 1;
-    std::optional<config::LedType> ledType_;  // of the last refresh; cleared with the mouse
-    bool keepTop_ = false;                    // placing from an _X alone: tops stay
+    bool keepTop_ = false;                             // placing from an _X alone: tops stay
     std::map<std::string, std::pair<int, int>> rows_;  // option rows waiting for their _H
 
     // manual dragging where the window manager cannot move the window
