@@ -58,6 +58,9 @@ AdvancedView::AdvancedView(PageHost& host, config::PageContext& context,
       unselected_(unselected) {
     page_.SetView(this);
     fireAim_.SetView(this);
+    // The boxes start as the controller does ("2", "16", off): a fire key that no code carries
+    // is never loaded.
+    for (int n = 1; n <= keys::kFireKeyCount; ++n) ShowFire(n);
     for (int n = 1; n <= keys::kFireKeyCount; ++n) {
         for (const QString& base : kFireBoxes) {
             auto* box = qobject_cast<QLineEdit*>(W(base + C(n)));

@@ -59,6 +59,9 @@ TEST_F(SettingsPagesTest, AdvancedPageClicksAndTypingReachTheMouse) {
     EXPECT_EQ(Caption("lbl_AIMDPIValue"), "600");
     EXPECT_EQ(Text("Edt_Repeat1"), "2");
     EXPECT_EQ(Text("Edt_DelayTime1"), "16");
+    // No code carries fire key 3: its boxes show where the page starts.
+    EXPECT_EQ(Text("Edt_Repeat3"), "2");
+    EXPECT_EQ(Text("Edt_DelayTime3"), "16");
     mouse.ClearLog();
 
     // Level 2 from 1200 to 1600 DPI, with its pair byte and the current level moved away and back.
