@@ -177,9 +177,6 @@ void AdvancedView::ShowAim() {
 }
 
 bool AdvancedView::eventFilter(QObject* watched, QEvent* event) {
-    const QString name = watched->objectName();
-    const int repeat = Suffix(name, kFireBoxes[0]);
-    const int delay = Suffix(name, kFireBoxes[1]);
     if (event->type() == QEvent::KeyPress) {
         // Characters other than digits and backspace are dropped; keys without one (arrows,
         // Delete, shortcuts) pass.
@@ -188,6 +185,9 @@ bool AdvancedView::eventFilter(QObject* watched, QEvent* event) {
             !keys::FireAimKeys::AcceptsKey(text[0].unicode()))
             return true;
     } else if (event->type() == QEvent::FocusOut) {
+        const QString name = watched->objectName();
+        const int repeat = Suffix(name, kFireBoxes[0]);
+        const int delay = Suffix(name, kFireBoxes[1]);
         if (repeat > 0) fireAim_.RepeatValue_OnClick(repeat);
         if (delay > 0) fireAim_.DelayTimeValue_OnClick(delay);
     }
