@@ -60,9 +60,10 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     context_ = std::make_unique<WindowContext>(image_, store_, texts_, readingDevice_, *link_,
                                                *services_.prompt, appTitle_, *services_.files,
                                                *services_.colours);
-    fireAim_ = std::make_unique<WindowFireAim>(
-        *this, [this](int n, const keys::FireSettings& s) { ShowFireSettings(n, s); }, aimLevel_);
-    keyPage_ = std::make_unique<KeyPageView>(*this, *context_, *fireAim_);
+    advancedView_ =
+        std::make_unique<AdvancedView>(*this, *context_, *this, dpiSelected_, dpiUnselected_);
+    breathingView_ = std::make_unique<BreathingView>(*this, *context_);
+    keyPage_ = std::make_unique<KeyPageView>(*this, *context_, advancedView_->FireAim());
     if (!services_.pointer) services_.pointer = &noPointer_;
     pointerPage_ = std::make_unique<PointerPageView>(*this, *services_.pointer, texts_);
     macroPage_ = std::make_unique<MacroPageView>(*this, *context_, keyPage_->Editor(), *transfer_);
@@ -174,6 +175,8 @@ void TForm1::BuildRoutes() {
     routes_.Add("Btn_Save_", ClickRoute([this](const ControlHit&) { Btn_Save_0Click(); }));
     routes_.Add("Btn_Load_", ClickRoute([this](const ControlHit&) { Btn_Load_0Click(); }));
     keyPage_->Register(routes_);
+    advancedView_->Register(routes_);
+    breathingView_->Register(routes_);
     pointerPage_->Register(routes_);
     macroPage_->Register(routes_);
     updatePage_->Register(routes_);
@@ -406,15 +409,6 @@ std::vector<std::string> TForm1::ProfileKeyNames(int profile) const {
     return names;
 }
 
-void TForm1::ShowFireSettings(int fireKey, const keys::FireSettings& settings) {
-    const QString n = C(fireKey);
-    qobject_cast<QLineEdit*>(controls_.value("Edt_Repeat" + n))->setText(C(settings.repeat));
-    qobject_cast<QLineEdit*>(controls_.value("Edt_DelayTime" + n))->setText(C(settings.delay));
-    SetPicture("Img_Fire" + n + "Continue", settings.continueFlag ? "CbS_E" : "CbS_D");
-    qobject_cast<QCheckBox*>(controls_.value("cb_Fire" + n + "Continue"))
-        ->setChecked(settings.continueFlag);
-}
-
 void TForm1::PageSwitch(Page page) {
     const bool connected = link_->Connected();
     bool gate = true;
@@ -455,6 +449,7 @@ void TForm1::PageSwitch(Page page) {
             keyPage_->SetProfileKeyAllowed(page == Page::Main);
         keyPage_->ShowProfile(*profile + 1);
         image_.PageParameter()[config::param::kActiveProfile] = static_cast<std::uint8_t>(*profile);
+        advancedView_->RefreshAIMKey();
     } else {
         keyPage_->LeaveProfiles();
     }
@@ -464,6 +459,7 @@ void TForm1::PageSwitch(Page page) {
         updatePage_->Opened();
     }
     SetPageSelected(page);
+    TraceRects(controls_.value("gbPage" + C(PageGroupOf(page))));
     if (page != Page::Update) {
         try {
             SetPicture("Img_P" + C(PageGroupOf(page)),
@@ -503,116 +499,12 @@ void TForm1::DataBufToUI() {
 }
 
 void TForm1::RefreshUI() {
+    // DPI levels, values and current level, and the report rate; the LED type and mode, fall
+    // time and lighting colours; the fire keys and the AIM key.
+    advancedView_->Refresh();
+    breathingView_->Refresh();
+    advancedView_->RefreshFireAndAim();
     const config::ParameterSection& p = image_.PageParameter();
-    // DPI levels, their values and the current level.
-    if (const auto count = config::DpiLevelCount(p)) dpiLevelCount_ = *count;
-    const auto current = config::CurrentDpiLevel(p);
-    for (int level = 1; level <= config::kDpiLevelMax; ++level) {
-        const QString n = C(level);
-        const bool active = level <= dpiLevelCount_;
-        SetTextColour({"lbl_DPI" + n}, active ? dpiSelected_ : dpiUnselected_);
-        for (const QString& c : {"Img_DPI" + n, "lbl_DPI" + n + "Col"}) {
-            controls_.value(c)->setEnabled(active);
-        }
-        SetPicture("Img_DPI" + n, current == level ? "CbS_E" : "CbS_D");
-        if (current == level) Radio("rb_DPI" + n);
-        const int code = config::DpiValueCode(p, level);
-        for (int s = 1; s <= 12; ++s) {
-            const QString step = QString("Img_DPI%1_%2").arg(level).arg(s);
-            controls_.value(step)->setEnabled(active);
-            if (code != config::kDpiCodeEmpty)
-                SetPicture(step, s <= code + 1 ? "Bar2_E" : "Bar2_D");
-        }
-        if (code != config::kDpiCodeEmpty) {
-            SetCaption(QString("lbl_DPI%1Value").arg(level),
-                       code < 12 ? Tr("Str" + std::to_string(300 + code)) : QString());
-        }
-    }
-    // Report rate and lighting mode.
-    const int rate = config::ReportRateCode(p);
-    Radio("rb_Rep" + C(rate + 1));
-    for (int k = 1; k <= 4; ++k) SetPicture("Img_Rep" + C(k), k == rate + 1 ? "RdS_E" : "RdS_D");
-    // Lighting: the type decides which modes exist; a mode it lacks selects nothing.
-    const config::LedType type = config::LedTypeOf(p);
-    ledType_ = type;
-    const int mode = config::LightingMode(p);
-    auto offered = [type](int m) {
-        if (type == config::LedType::Sync) return m <= 2;
-        if (type == config::LedType::NT) return m <= 5 && m != 4;
-        return m <= 5;
-    };
-    for (int k = 1; k <= 5; ++k) {
-        SetVisible("Img_LED" + C(k), offered(k));
-        SetVisible("lbl_LED" + C(k), offered(k));
-    }
-    if (offered(mode)) Radio(mode == 0 ? QString("rb_Off") : "rb_LED" + C(mode));
-    SetPicture("Img_Off", mode == 0 ? "RdS_E" : "RdS_D");
-    for (int k = 1; k <= 5; ++k) {
-        SetPicture("Img_LED" + C(k), mode == k && offered(k) ? "RdS_E" : "RdS_D");
-    }
-    // Fall time; its steps answer only while the lighting is on.
-    const int fall = config::FallTimeStep(p);
-    fallStep_ = fall;
-    for (int s = 1; s <= 10; ++s) {
-        SetPicture("Img_Fall" + C(s), s <= fall ? "Bar1_E" : "Bar1_D");
-        controls_.value("Img_Fall" + C(s))->setEnabled(mode != 0);
-    }
-    // Colours, shown for the RGB and NT lighting types.
-    const bool colours = type != config::LedType::Sync;
-    auto fill = [this](const QString& shape, QColor c, bool shown) {
-        QWidget* w = controls_.value(shape);
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, c);
-        w->setPalette(pal);
-        w->setVisible(shown);
-    };
-    auto nibble = [](int v) { return std::min(v, 15) * 17; };
-    for (int level = 1; level <= config::kDpiLevelMax; ++level) {
-        const config::Rgb c = config::DpiColour(p, level);
-        const int rgb[] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            qobject_cast<QLineEdit*>(
-                controls_.value(QString("edt_DPI%1Col%2").arg(level).arg("RGB"[i])))
-                ->setText(C(rgb[i]));
-        }
-        fill(QString("cs_DPI%1Col").arg(level), QColor(nibble(c.r), nibble(c.g), nibble(c.b)),
-             colours);
-        SetVisible(QString("Img_DPI%1Col").arg(level), colours);
-    }
-    for (int k = 0; k < config::kLedColourCount; ++k) {
-        const config::Rgb c = config::LedColour(p, k);
-        const int rgb[] = {c.r, c.g, c.b};
-        for (int i = 0; i < 3; ++i) {
-            qobject_cast<QLineEdit*>(
-                controls_.value(QString("Edt_Col%1%2").arg(k + 1).arg("RGB"[i])))
-                ->setText(C(rgb[i]));
-        }
-        fill("cs_Col" + C(k + 1), QColor(nibble(c.r), nibble(c.g), nibble(c.b)), colours);
-        SetVisible("Img_Col" + C(k + 1), colours);
-    }
-    // Fire keys and the AIM key, from the codes that use them.
-    const auto directory = config::MacroDirectoryOf(store_);
-    const keys::NamingContext context{texts_, p[config::param::kFireKeyIds], directory.get()};
-    std::array<keys::FireSettings, 3> fire{};
-    int aimLevel = 0;
-    for (int profile = 0; profile < config::kProfileCount; ++profile) {
-        for (int k = 0; k < config::kKeySlotCount; ++k) {
-            const std::string& code = image_.ProfileCode(profile, k);
-            keys::NameOfCode(code, context, fire);
-            if (code.size() == 8 && code.starts_with("05")) {
-                aimLevel = std::stoi(code.substr(2, 2), nullptr, 16) + 1;
-            }
-        }
-    }
-    for (int f = 0; f < 3; ++f) ShowFireSettings(f + 1, fire[static_cast<std::size_t>(f)]);
-    // With no AIM button the level falls back to 1.
-    aimLevel_ = aimLevel >= 1 && aimLevel <= 12 ? aimLevel : 1;
-    if (aimLevel >= 1 && aimLevel <= 12) {
-        SetCaption("lbl_AIMDPIValue", Tr("Str" + std::to_string(299 + aimLevel)));
-        for (int s = 1; s <= 12; ++s) {
-            SetPicture("Img_AIMDPI_" + C(s), s <= aimLevel ? "Bar2_E" : "Bar2_D");
-        }
-    }
     // The active profile selects its page and fills the key captions.
     const int active = std::min<int>(config::ActiveProfile(p), 2);
     const Page page = PageOfProfile(active);
@@ -641,7 +533,7 @@ settings::PageValues TForm1::ReadPageValues() const {
         return std::nullopt;
     };
     settings::PageValues v;
-    v.dpiLevelCount = dpiLevelCount_;
+    v.dpiLevelCount = advancedView_->Page().DpiLevelCount();
     v.currentDpiLevel = choice("rb_DPI", 1, config::kDpiLevelMax);
     for (int level = 1; level <= config::kDpiLevelMax; ++level) {
         const auto* value =
@@ -657,9 +549,9 @@ settings::PageValues TForm1::ReadPageValues() const {
             v.ledColourTexts[c][j] = text(QString("Edt_Col%1%2").arg(c + 1).arg("RGB"[j]));
     }
     v.reportRateChoice = choice("rb_Rep", 1, 4);
-    v.ledType = ledType_;
+    v.ledType = breathingView_->Page().LedType();
     v.ledChoice = checked("rb_Off") ? std::optional<int>(0) : choice("rb_LED", 1, 6);
-    v.fallStep = fallStep_;
+    v.fallStep = breathingView_->Page().FallStep();
     v.profileChoice = choice("rb_", 1, 3);
     return v;
 }
@@ -758,8 +650,14 @@ void TForm1::DeviceLost() {
     qobject_cast<QListWidget*>(controls_.value("LB_Name"))->clear();
     qobject_cast<QListWidget*>(controls_.value("LB_macro"))->clear();
     macroPage_->Clear();
-    ledType_.reset();
+    advancedView_->ForgetMouse();
+    breathingView_->ForgetMouse();
     Trace("device-lost");
+}
+
+bool TForm1::RestartMouse() {
+    Trace("restart");
+    return transfer_->RestartMouse();
 }
 
 void TForm1::KeyMenuHeightChanged(int pixels) {

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "app/control_routes.h"
+#include "app/pages/advanced_view.h"
+#include "app/pages/breathing_view.h"
 #include "app/pages/key_page_view.h"
 #include "app/pages/macro_page_view.h"
 #include "app/pages/page_host.h"
@@ -56,6 +58,7 @@ class TForm1 : public QWidget,
                public device::LinkListener,
                public device::Host,
                public config::TransferListener,
+               public config::MouseRestart,
                public LabelSink,
                public PageHost {
   public:
@@ -83,6 +86,8 @@ class TForm1 : public QWidget,
     // What the page controllers share, over the window's own state.
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
+    AdvancedView& AdvancedPage() { return *advancedView_; }
+    BreathingView& BreathingPage() { return *breathingView_; }
     PointerPageView& PointerPage() { return *pointerPage_; }
     MacroPageView& MacroPage() { return *macroPage_; }
     UpdatePageView& UpdatePage() { return *updatePage_; }
@@ -149,6 +154,11 @@ class TForm1 : public QWidget,
         RefreshStorageControls();
     }
 
+    // config::MouseRestart, the window's step after a faster report rate or new patch code:
+    // the mouse restarts, the window shows the no-device notice and goes on for 5.1 s, then
+    // searches; a mouse found again is read.
+    bool RestartMouse() override;
+
     // LabelSink
     void LabelEnter(QWidget* label) override;
     void LabelLeave(QWidget* label) override;
@@ -161,10 +171,8 @@ class TForm1 : public QWidget,
     void EndHover(QWidget* label) override { LabelLeave(label); }
     QWidget* MainWindow() override { return this; }
     PictureCache& Pictures() override { return pictures_; }
-    void ShowPicture(const QString& control, std::string_view resource) override {
-        SetPicture(control, resource);
-    }
     bool OnWayland() const override { return wayland_; }
+    void SetPicture(const QString& control, std::string_view resource) override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -178,7 +186,6 @@ class TForm1 : public QWidget,
     void Fault(const std::exception& e);
 
     // pictures and texts
-    void SetPicture(const QString& control, std::string_view resource);
     void SetPictures(const QString& base, std::string_view resource);  // the five copies
     void SetCaption(const QString& control, const QString& text);
     QString Tr(std::string_view key) const;
@@ -205,8 +212,6 @@ class TForm1 : public QWidget,
     void ShowGroup(int group);
     void SetPageSelected(Page page);
     std::vector<std::string> ProfileKeyNames(int profile) const;
-    // The Advanced page's boxes of fire key 1..3 show `settings`.
-    void ShowFireSettings(int fireKey, const keys::FireSettings& settings);
     void RefreshUI();
     void Radio(const QString& name);  // selects a hidden choice
     void RefreshStorageControls();
@@ -240,8 +245,8 @@ class TForm1 : public QWidget,
 
     // pages
     std::unique_ptr<WindowContext> context_;
-    std::unique_ptr<WindowFireAim> fireAim_;
-    int aimLevel_ = 0;  // `AimLevel`; 0 until a profile sets it
+    std::unique_ptr<AdvancedView> advancedView_;
+    std::unique_ptr<BreathingView> breathingView_;
     std::unique_ptr<KeyPageView> keyPage_;
     settings::NoDesktopPointer noPointer_;
     std::unique_ptr<PointerPageView> pointerPage_;
@@ -254,10 +259,7 @@ class TForm1 : public QWidget,
     QColor dpiSelected_, dpiUnselected_, macroText_, macroListText_;
     int macroNameHeight_ = 20;
     int spaceF_ = 0, spaceB_ = 0, dpiOrientation_ = 1;
-    int dpiLevelCount_ = 1;
-    int fallStep_ = 1;
-    std::optional<config::LedType> ledType_;  // of the last refresh; cleared with the mouse
-    bool keepTop_ = false;                    // placing from an _X alone: tops stay
+    bool keepTop_ = false;                             // placing from an _X alone: tops stay
     std::map<std::string, std::pair<int, int>> rows_;  // option rows waiting for their _H
 
     // manual dragging where the window manager cannot move the window

@@ -1,15 +1,13 @@
 // The window's side of what page controllers take: the page context over the window's own
-// state, and the Advanced page's fire boxes and AIM level as the key menus read them.
+// state.
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "app/pages/page_host.h"
 #include "app/services.h"
 #include "config/page_context.h"
 #include "device/device_link.h"
-#include "keys/fire_aim.h"
 
 namespace kelv::app {
 
@@ -44,6 +42,7 @@ class WindowContext : public config::PageContext, public config::Prompt {
     config::ColourChooser& Colours() override { return colours_; }
     void Message(std::string_view key) override;
     void MessageText(std::string_view text) override;
+    void Message(std::string_view key, std::string_view followedBy) override;
     bool Ask(std::string_view key) override;
 
   private:
@@ -57,25 +56,6 @@ class WindowContext : public config::PageContext, public config::Prompt {
     const QString& title_;
     config::FileChooser& files_;
     config::ColourChooser& colours_;
-};
-
-// The fire settings are read from `Edt_Repeat1`..3, `Edt_DelayTime1`..3 and `cb_Fire1Continue`..3;
-// `show` puts loaded settings into them.
-class WindowFireAim : public keys::FireAimSettings {
-  public:
-    WindowFireAim(const PageHost& host, std::function<void(int, const keys::FireSettings&)> show,
-                  const int& aimLevel)
-        : host_(host), show_(std::move(show)), aimLevel_(aimLevel) {}
-    std::optional<keys::FireSettings> Fire(int fireKey) const override;
-    std::optional<int> AimLevel() const override;
-    void LoadFire(int fireKey, const keys::FireSettings& settings) override {
-        show_(fireKey, settings);
-    }
-
-  private:
-    const PageHost& host_;
-    std::function<void(int, const keys::FireSettings&)> show_;
-    const int& aimLevel_;  // 0 before any profile set it
 };
 
 }  // namespace kelv::app

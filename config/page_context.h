@@ -26,6 +26,9 @@ class Prompt {
     virtual void Message(std::string_view key) = 0;
     // A notice whose text is not a language string (a file's error as the system gives it).
     virtual void MessageText(std::string_view text) = 0;
+    // One notice of two texts run together, the text of `key` directly followed by that of
+    // `followedBy` ("Str105" then a page's title).
+    virtual void Message(std::string_view key, std::string_view followedBy) = 0;
     // The same with Yes and No buttons; true for Yes.
     virtual bool Ask(std::string_view key) = 0;
 };
@@ -94,6 +97,10 @@ class RecordingPrompt : public Prompt {
     void Message(std::string_view key) override { keys.emplace_back(key); }
     // Recorded as the text itself.
     void MessageText(std::string_view text) override { keys.emplace_back(text); }
+    // Kept as "Str105 Str004".
+    void Message(std::string_view key, std::string_view followedBy) override {
+        keys.push_back(std::string(key) + " " + std::string(followedBy));
+    }
     bool Ask(std::string_view key) override {
         keys.emplace_back(key);
         if (answers.empty()) return defaultAnswer;

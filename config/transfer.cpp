@@ -230,6 +230,13 @@ PatchResult TransferService::ProgramPatch(const PatchCode& code) {
     link_.WriteMemory(mm::kPatchCodeAddress, mm::kPatchCodeLength, code);
     link_.WriteMemory(mm::kPatchDescriptorAddress, mm::kPatchDescriptorLength, descriptor);
     listener.UnblockPages();
+    return RestartMouse() ? PatchResult::MouseBack : PatchResult::MouseGone;
+}
+
+bool TransferService::RestartMouse() {
+    // The presence timer stays stopped while the mouse is away, or it would take the restart
+    // for the mouse leaving the bus.
+    link_.StopDevTimer();
     clock_.SleepMicros(kRestartPauseMicros);
     link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
     link_.DeviceLost();
@@ -238,13 +245,13 @@ PatchResult TransferService::ProgramPatch(const PatchCode& code) {
     const bool back = link_.ReFindDev();
     // A read cycle started by the identification restarts the timer and hides the pop-up; a
     // mouse that is not found, or found but not read (unknown or mismatched storage), would
-    // otherwise leave both as the transfer set them.
+    // otherwise leave both as the flow set them.
     if (!link_.DevTimerRunning()) {
         host_.HideBusy();
         host_.PumpMessages();
         link_.StartDevTimer();
     }
-    return back ? PatchResult::MouseBack : PatchResult::MouseGone;
+    return back;
 }
 
 // --- Profile files ---

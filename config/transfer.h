@@ -60,6 +60,17 @@ class TransferListener {
     virtual void ReadFinished() {}
 };
 
+// A mouse that takes a change only when it enumerates again (a faster report rate, new patch
+// code) is restarted and searched for again. The caller stops the presence timer first.
+class MouseRestart {
+  public:
+    virtual ~MouseRestart() = default;
+    // The restart command, the no-device state with its notice, 5.1 s for the mouse to come
+    // back while the window goes on, a search; true when the mouse was found. The presence timer
+    // runs again afterwards and the busy pop-up is hidden.
+    virtual bool RestartMouse() = 0;
+};
+
 // Outcome of the patch programming.
 enum class PatchResult {
     NotConnected,  // nothing was sent
@@ -67,7 +78,7 @@ enum class PatchResult {
     MouseGone,     // restarted; not found after the wait
 };
 
-class TransferService {
+class TransferService : public MouseRestart {
   public:
     TransferService(device::DeviceLink& link, device::Clock& clock, device::Host& host);
     TransferService(const TransferService&) = delete;
@@ -111,6 +122,9 @@ class TransferService {
     // pop-up and DevTimer are left as a read cycle leaves them, or hidden and restarted here
     // when no read cycle ran.
     PatchResult ProgramPatch(const PatchCode& code);
+    // Stops the presence timer, then restarts the mouse and searches for it as above. A mouse
+    // that is found is identified, which reads it again in the window.
+    bool RestartMouse() override;
 
   private:
     TransferListener& Listener() { return listener_ ? *listener_ : noListener_; }

@@ -187,6 +187,9 @@ bool DeviceLink::ReFindDev() {
         ReadDevInfo();
         return true;
     }
+    // The interfaces there now are what the presence timer compares with: a mouse that comes
+    // back later raises the count, and is found, even when no tick saw it away.
+    lastHidCount_ = CountHidInterfaces();
     DeviceLost();
     return false;
 }

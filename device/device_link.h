@@ -135,7 +135,8 @@ class DeviceLink {
     void StopDevTimer() { devTimerRunning_ = false; }
     void StartDevTimer() { devTimerRunning_ = true; }
     bool DevTimerRunning() const { return devTimerRunning_; }
-    // Forgets the handles and searches again at once; true when the mouse was found.
+    // Forgets the handles and searches again at once; true when the mouse was found. When it
+    // is not, the presence timer takes the interfaces there now as its last count.
     bool ReFindDev();
     // No-device state: listener, storage kinds cleared, handles dropped, Str100 "\r" Str101 shown.
     void DeviceLost();

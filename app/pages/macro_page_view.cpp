@@ -145,7 +145,7 @@ void MacroPageView::Register(ControlRoutes& routes) {
 // ---- showing ---------------------------------------------------------------------------------
 
 void MacroPageView::Pressed(const QString& image, std::string_view picture) {
-    host_.ShowPicture(image, picture);
+    host_.SetPicture(image, picture);
 }
 
 void MacroPageView::ShowNames() {
@@ -228,7 +228,7 @@ void MacroPageView::ShowDelayOptions() {
 
 void MacroPageView::ShowInsertPanel() {
     const bool key = page_.KeyOption();
-    host_.ShowPicture("Img_InsertBase", key ? "InsertKeyBase" : "InsertDelayBase");
+    host_.SetPicture("Img_InsertBase", key ? "InsertKeyBase" : "InsertDelayBase");
     C("lbl_Delay")->setVisible(!key);
     qobject_cast<QLabel*>(C("Btn_OK"))
         ->setText(Q(context_.Texts().Text(key ? "Str421" : "Str420")));

@@ -41,7 +41,7 @@ void PointerPageView::ShowPointerBar(settings::PointerBar bar,
     // A bar the desktop cannot change explains itself on every step and number.
     const QString hover = Q(state.hoverText);
     for (int k = 1; k <= settings::kPointerBarSteps; ++k) {
-        host_.ShowPicture("Img_" + name + C(k), k <= state.litSteps ? "Bar1_E" : "Bar1_D");
+        host_.SetPicture("Img_" + name + C(k), k <= state.litSteps ? "Bar1_E" : "Bar1_D");
         for (const QString& control : {"Img_" + name + C(k), "lbl_" + name + C(k)}) {
             if (QWidget* w = host_.Control(control)) w->setToolTip(hover);
         }

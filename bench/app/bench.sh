@@ -10,6 +10,7 @@ bin="$build/app/kelv731x"
 hover="$build/bench/app/app_hover_bench"
 menu="$build/bench/app/app_menu_bench"
 macro="$build/bench/app/app_macro_bench"
+settings="$build/bench/app/app_settings_click_bench"
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
@@ -56,3 +57,4 @@ kill $pid; wait $pid 2>/dev/null || true
 if [ -x "$hover" ]; then "$hover"; else echo "hover: build app_hover_bench first"; fi
 if [ -x "$menu" ]; then "$menu"; else echo "menu: build app_menu_bench first"; fi
 if [ -x "$macro" ]; then "$macro"; else echo "macro: build app_macro_bench first"; fi
+if [ -x "$settings" ]; then "$settings"; else echo "settings: build app_settings_click_bench first"; fi

@@ -24,6 +24,11 @@ commands=(
     "save $tmp/out.bin"
     "load --dry-run $tmp/profile.bin"
     "load $tmp/profile.bin"
+    "set dpi 2 1600"
+    "set dpi-current 3"
+    "set rate 500"
+    "set lighting 1"
+    "set fall-time 5"
 )
 
 printf '%-40s %9s %9s %9s\n' "command" "median" "fastest" "slowest"

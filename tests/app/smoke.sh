@@ -97,6 +97,15 @@ for name in $pages; do
     shot "page${i}-${page}"
     i=$((i + 1))
 done
+# A DPI step on the Advanced page: level 2 from 1200 to 1600 DPI, its pair byte sent first.
+click 465 74
+point Img_DPI2_7; xdotool click 1
+wait_for "^dpi-set "
+grep -q "^> 40 05 00 27 63 00 00 01$" "$reports" ||
+    { echo "smoke: the mouse did not receive the DPI value"; tail "$reports"; exit 1; }
+away
+shot dpi-step
+
 # Hover on the Reset button lights it; the marquee scrolls its caption.
 xdotool mousemove --window "$wid" 43 135
 sleep 0.5
@@ -169,11 +178,13 @@ after="$(stat -c %.9Y "$state" 2>/dev/null || echo none)"
 [ "$after" != none ] && [ "$after" != "$before" ] || { echo "smoke: virtual mouse not saved on SIGTERM"; exit 1; }
 # What the clicks wrote is in the virtual mouse's memory.
 if [ -n "$kelvctl" ]; then
-    code="$("$kelvctl" --virtual-mouse="$state" dump --json | python3 -c '
+    held="$("$kelvctl" --virtual-mouse="$state" dump --json | python3 -c '
 import json, sys
-profile = json.load(sys.stdin)["profiles"][0]
-print(next(b["code"] for b in profile["buttons"] if b["button"] == 3))')"
-    [ "$code" = 01040000 ] || { echo "smoke: profile 1 button 3 holds $code, not 01040000"; exit 1; }
+doc = json.load(sys.stdin)
+code = next(b["code"] for b in doc["profiles"][0]["buttons"] if b["button"] == 3)
+print(code, doc["parameter"]["dpi"]["levels"][1]["value"])')"
+    [ "$held" = "01040000 1600" ] ||
+        { echo "smoke: button 3 code and DPI level 2 are $held, not 01040000 and 1600"; exit 1; }
     # The saved macro lacks its first press and the release that went with it.
     diff <(sed '2d;4d' "$out/smoke-macro-before.txt") \
         <("$kelvctl" --virtual-mouse="$state" macro show 0) ||

@@ -293,6 +293,21 @@ TEST(ReFindDev, SearchesAtOnceAndReportsLossWhenTheMouseIsAway) {
     EXPECT_TRUE(rig.link.ReFindDev());
 }
 
+// A mouse that comes back after the search gave up, before any tick saw it away, is found by
+// the next tick all the same.
+TEST(ReFindDev, APresenceTickFindsTheMouseThatCameBackLater) {
+    Rig rig;
+    rig.link.DevTimerTimer();
+    ASSERT_TRUE(rig.link.Connected());
+    rig.link.SendCommand(0x0E, 0, 0, 0, 0);
+    EXPECT_FALSE(rig.link.ReFindDev());
+    rig.clock.now += rig.mouse.Options().restartMicros;
+    rig.listener.events.clear();
+    rig.link.DevTimerTimer();
+    EXPECT_TRUE(rig.link.Connected());
+    EXPECT_EQ(rig.listener.events.back(), "read");
+}
+
 // The presence timer alone follows a restart: the count falls while the mouse is away, and its
 // return is found, waited for and read.
 TEST(DevTimerTimer, FollowsTheMouseThroughARestart) {

@@ -1,0 +1,65 @@
+// kelvctl set rate 125|250|500|1000: the Advanced page's report-rate click, through its own
+// controller. A rate above the one the mouse runs at restarts it; the command waits for it to
+// come back and reads the rate it then holds.
+#include <memory>
+#include <ostream>
+
+#include "cli/mouse_pages.h"
+#include "settings/advanced_page.h"
+
+namespace kelv::cli {
+namespace {
+
+int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
+    const int choice = settings::ChoiceOfReportRate(hz);
+    if (choice == 0) return Fail(err, "RATE is 125, 250, 500 or 1000, not " + std::to_string(hz));
+    auto mouse = ConnectForSettings(session, err);
+    if (!mouse) return 1;
+    MousePages pages(*mouse);
+    settings::AdvancedPage page(pages.context, mouse->service);
+    page.Refresh();
+    const int before = page.EnumeratedRate();
+    const settings::RateResult result = page.ReportRate_OnClick(choice);
+    if (pages.pieces.failed > 0) {
+        return Fail(err, "writing to the mouse failed: it did not take the report rate");
+    }
+    if (result == settings::RateResult::Sent) {
+        if (!WriteSucceeded(session, err)) return 1;
+        out << "report rate: " << hz << " Hz (was " << before << " Hz)\n";
+        return 0;
+    }
+    if (result != settings::RateResult::RestartedBack) {
+        return Fail(err, "report rate set to " + std::to_string(hz) +
+                             " Hz, but the mouse did not come back after its restart");
+    }
+    // Back and identified: read what it holds now.
+    session.ForgetFailedReports();
+    mouse->service.ReadSections(mouse->image);
+    if (session.FailedReports() > 0)
+        return Fail(err, "the mouse restarted and is back, but reading it failed");
+    const int now = config::ReportRateHz(config::ReportRateCode(mouse->image.ParameterBuffer()));
+    if (now != hz) {
+        return Fail(err, "the mouse restarted and is back, but runs at " + std::to_string(now) +
+                             " Hz, not " + std::to_string(hz) + " Hz");
+    }
+    out << "report rate: " << hz << " Hz (was " << before
+        << " Hz); the mouse restarted to take it and is back\n";
+    return 0;
+}
+
+Action DefineSetRate(CLI::App& app) {
+    auto hz = std::make_shared<int>(0);
+    app.add_option("RATE", *hz, "report rate in Hz: 125, 250, 500 or 1000")
+        ->required()
+        ->type_name("125|250|500|1000");
+    return [hz](Session& session, std::ostream& out, std::ostream& err) {
+        return RunSetRate(session, *hz, out, err);
+    };
+}
+
+const CommandRegistrar kSetRate({"set rate",
+                                 "change the report rate (a faster one restarts the mouse)",
+                                 DefineSetRate});
+
+}  // namespace
+}  // namespace kelv::cli

@@ -1,0 +1,153 @@
+// kelvctl's DPI, report-rate, lighting, fire and AIM commands end to end, on a virtual mouse kept
+// in a file, with what reached the mouse read from the virtual mouse's report log.
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kelv::settings {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out, err;
+    std::vector<std::string> writes;  // the piece writes the mouse received
+};
+
+class SettingsCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelv-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
+    Result Run(const std::string& args) {
+        const std::string out = Path("out"), err = Path("err"), log = Path("log");
+        fs::remove(log);
+        const std::string line = std::string(KELVCTL_PATH) +
+                                 " --virtual-mouse=" + Path("mouse.vm") + " --virtual-log=" + log +
+                                 " " + args + " >" + out + " 2>" + err;
+        const int raw = std::system(line.c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err), {}};
+        std::istringstream lines(Slurp(log));
+        for (std::string l; std::getline(lines, l);)
+            if (l.starts_with("> 40 05 ")) r.writes.push_back(l.substr(2));
+        return r;
+    }
+
+    struct Case {
+        std::string args;
+        int status;
+        std::vector<std::string> writes;
+        std::string says;  // part of the output (status 0) or of the one-line error
+    };
+    void Check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const Result r = Run(c.args);
+            EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+            EXPECT_EQ(r.writes, c.writes) << c.args;
+            const std::string& said = c.status == 0 ? r.out : r.err;
+            EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+            if (c.status != 0) {
+                EXPECT_TRUE(r.err.starts_with("kelvctl: ")) << r.err;
+                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+            }
+        }
+    }
+
+    fs::path dir;
+};
+
+// The default image: Sync lighting in mode 2, four DPI levels with level 2 current, 1000 Hz,
+// no fire or AIM button in profile 1. The cases run in order on the same mouse.
+TEST_F(SettingsCli, TheWindowsClicksFromTheCommandLine) {
+    Check({
+        {"set dpi 2 1600",
+         0,
+         {"40 05 00 27 63 00 00 01", "40 05 00 26 30 00 00 01", "40 05 00 26 31 00 00 01"},
+         "DPI level 2: 1600 DPI"},
+        {"set dpi 6 1600", 1, {}, "DPI level 6 is off: levels 1..4 are on"},
+        {"set dpi 2 1700", 1, {}, "DPI is one of 200, 400,"},
+        {"set dpi-levels 6",
+         0,
+         {"40 05 00 26 41 00 00 01", "40 05 00 26 51 00 00 01"},
+         "DPI levels 1..6 on, level 2 current"},
+        {"set dpi-levels 5", 0, {"40 05 00 26 41 00 00 01"}, "DPI levels 1..5 on"},
+        {"set dpi-current 5", 0, {"40 05 00 26 44 00 00 01"}, "current DPI level: 5 (2000 DPI)"},
+        {"set dpi-current 7", 1, {}, "DPI level 7 is off"},
+        {"set dpi-colour 2 '#FF8000'", 1, {}, "LED type Sync shows no DPI colours"},
+        {"set dpi-colour 2 FF8000", 1, {}, "COLOUR is #RRGGBB"},
+        {"set lighting 1", 0, {"40 05 00 25 41 00 00 01"}, "lighting: mode 1 (LED type Sync)"},
+        {"set lighting 3", 1, {}, "LED type Sync offers off, 1 and 2, not mode 3"},
+        {"set lighting 6", 1, {}, "MODE is off or 1..5"},
+        {"set lighting-colour 1 '#FF0000'", 1, {}, "shows no lighting colours"},
+        {"set fall-time 10", 0, {"40 05 00 34 32 32 00 02"}, "fall time: step 10"},
+        {"set lighting off", 0, {"40 05 00 25 40 00 00 01"}, "lighting: off"},
+        {"set fall-time 5", 1, {}, "the lighting is off"},
+        {"set fall-time 11", 1, {}, "11"},
+        {"set rate 125", 0, {"40 05 00 06 8F 00 00 01"}, "report rate: 125 Hz (was 1000 Hz)"},
+        {"set rate 300", 1, {}, "RATE is 125, 250, 500 or 1000"},
+        {"set fire 1", 1, {}, "no button of profile 1 carries \"Fire Key1\""},
+        {"set fire 2 --profile 2 --delay 100", 1, {}, "through a button with \"KB Switch Key\""},
+        {"set fire 2 --repeat 16", 1, {}, "16"},
+        {"set fire 2 --continue maybe", 1, {}, "maybe"},
+        {"set aim-dpi 1600", 1, {}, "no button of profile 1 carries \"AIM Key\""},
+        {"set aim-dpi 1600 --profile 3", 1, {}, "cannot be edited"},
+        {"set button 5 'AIM Key'", 0, {"40 05 01 10 05 00 00 00"}, "AIM Key"},
+        {"set aim-dpi 1600", 0, {"40 05 01 10 05 06 00 00"}, "AIM DPI in profile 1: 1600"},
+        {"set button 12 'KB Switch Key'",
+         0,
+         {"40 05 01 2C 07 00 00 00", "40 05 01 5C 07 00 00 00", "40 05 01 8C 07 00 00 00"},
+         "KB Switch Key"},
+        {"set fire 2 --profile 2",
+         0,
+         {},
+         "\"Fire Key2\" in profile 2: repeat 4, delay 20, continue off (unchanged)"},
+        {"set fire 2 --profile 2 --delay 100 --continue on",
+         0,
+         {"40 05 01 48 06 93 00 64"},
+         "button 7 06930064 \"Fire Key2\""},
+    });
+    const Result dump = Run("dump --json");
+    ASSERT_EQ(dump.status, 0);
+    EXPECT_NE(dump.out.find("\"reportRate\": {\"code\": 0, \"hz\": 125}"), std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("{\"level\": 2, \"code\": 6, \"value\": 1600"), std::string::npos);
+}
+
+// With RGB lighting (loaded from a profile file) the colours can be chosen.
+TEST_F(SettingsCli, ColoursOfAnRgbMouse) {
+    ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
+    std::string file = Slurp(Path("p.bin"));
+    file[37] = 0x03;
+    std::ofstream(Path("p.bin"), std::ios::binary) << file;
+    ASSERT_EQ(Run("load " + Path("p.bin")).status, 0);
+    Check({
+        {"set dpi-colour 2 '#FF8000'",
+         0,
+         {"40 05 00 4B F4 74 04 03"},
+         "DPI level 2 colour: #FF8000, stored as intensities 15 7 0"},
+        {"set lighting-colour 3 '#0080ff'", 0, {"40 05 00 3C 00 07 0F 03"}, "intensities 0 7 15"},
+        {"set lighting 5", 0, {"40 05 00 25 05 00 00 01"}, "lighting: mode 5 (LED type RGB)"},
+    });
+}
+
+}  // namespace
+}  // namespace kelv::settings
