@@ -1,7 +1,12 @@
 #include "app/dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "config/file_io.h"
 
 namespace kelv::app {
 namespace {
@@ -14,9 +19,34 @@ std::optional<std::string> Chosen(const QString& path) {
 
 }  // namespace
 
+QtFileChooser::QtFileChooser(QWidget* parent) : parent_(parent) {
+    // Qt's own question would be about the name typed, which is not the file written.
+    saveDialog = [this](const QString& filter) {
+        return QFileDialog::getSaveFileName(parent_, QString(), QString(), filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    askReplace = [this](const QString& path) {
+        // Qt's own words, so that Qt's translations apply to them.
+        const QString text = QCoreApplication::translate(
+                                 "QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                 .arg(QFileInfo(path).fileName());
+        return QMessageBox::warning(parent_, QString(), text, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
+}
+
 std::optional<std::string> QtFileChooser::ChooseSaveFile(std::string_view filter) {
-    return Chosen(QFileDialog::getSaveFileName(parent_, QString(), QString(),
-                                               QString::fromUtf8(filter.data(), filter.size())));
+    const QString qfilter = QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size()));
+    for (;;) {
+        const auto chosen = Chosen(saveDialog(qfilter));
+        if (!chosen) return std::nullopt;
+        const auto written = config::WithBinExtension(*chosen);
+        if (!std::filesystem::exists(written) ||
+            askReplace(QFile::decodeName(QByteArray::fromStdString(written.string())))) {
+            return chosen;
+        }
+        // Not replaced: the dialog again, as Qt's own question does it.
+    }
 }
 
 std::optional<std::string> QtFileChooser::ChooseOpenFile(std::string_view filter) {

@@ -15,8 +15,9 @@ namespace kelv::config {
 class FileChooser {
   public:
     virtual ~FileChooser() = default;
-    // `filter` as the dialog shows it ("SaveFile (*.bin)"). The save dialog asks before
-    // overwriting an existing file. nullopt: cancelled.
+    // `filter` as the dialog shows it ("SaveFile (*.bin)"). nullopt: cancelled. Every save
+    // writes the chosen name with ".bin" appended (WithBinExtension), so the save dialog asks
+    // before replacing that file, not the one of the name typed.
     virtual std::optional<std::string> ChooseSaveFile(std::string_view filter) = 0;
     virtual std::optional<std::string> ChooseOpenFile(std::string_view filter) = 0;
 };
