@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegion>
 
 #include "app/shell_rules.h"
 #include "app/window_util.h"
@@ -16,67 +15,13 @@ constexpr keys::ComboModifier kBoxes[] = {keys::ComboModifier::Ctrl, keys::Combo
                                           keys::ComboModifier::Alt, keys::ComboModifier::Win};
 constexpr int kBoxX[] = {56, 110, 176, 232};
 
-QFont PixelFont(int pixels, bool bold, const QString& family = {}) {
-    QFont font;
-    if (!family.isEmpty()) font.setFamily(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-void SetTextColour(QWidget* w, QColor colour) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    w->setPalette(pal);
-}
-
 }  // namespace
 
-template <class W>
-W* TForm2::Add(W* widget, const char* name, int x, int y, int w, int h) {
-    widget->setObjectName(name);
-    widget->setGeometry(x, y, w, h);
-    controls_.insert(name, widget);
-    return widget;
-}
-
 TForm2::TForm2(PictureCache& pictures, bool wayland, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName("TForm2");
-    setWindowTitle("Assembly Key");
-    setFixedSize(kComboWidth, kComboHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(kKeyColour));
-    setPalette(pal);
-    setAutoFillBackground(!wayland);
-    if (wayland) setAttribute(Qt::WA_TranslucentBackground);
-
-    auto* background =
-        Add(new SkinLabel(this, this), "Img_Assembly", 0, 0, kComboWidth, kComboHeight);
-    const QImage& base = pictures.Image("Dlg_AssemblyBase");
-    if (wayland) {
-        background->SetPicture(pictures.Keyed("Dlg_AssemblyBase", kKeyColour));
-    } else {
-        // The maroon areas of the picture are see-through: the window takes its shape.
-        QRegion shape;
-        for (const ShapeRect& r :
-             ShapeOfPicture(base.constBits(), base.width(), base.height(),
-                            static_cast<std::size_t>(base.bytesPerLine()), kKeyColour & 0xFFFFFF)) {
-            shape += QRect(r.x, r.y, r.width, r.height);
-        }
-        setMask(shape);
-        background->SetPicture(pictures.Get("Dlg_AssemblyBase"));
-    }
-
-    auto* title = Add(new QLabel(this), "lbl_Assembly", 10, 25, 164, 24);
-    title->setFont(PixelFont(19, true, "Arial"));
-    SetTextColour(title, Qt::white);
-
-    edit_ = Add(new QLineEdit(this), "Edt_Assembly", 56, 68, 209, 22);
+    : KeyDialog(pictures, wayland, parent,
+                {"TForm2", "Assembly Key", "Img_Assembly", "Dlg_AssemblyBase", "lbl_Assembly",
+                 "Edt_Assembly"}) {
     edit_->setReadOnly(true);
-    edit_->setFrame(false);
-    edit_->setFont(PixelFont(16, false));
-    edit_->setStyleSheet("QLineEdit{background:white;border:none}");
     edit_->installEventFilter(this);
 
     for (std::size_t i = 0; i < 4; ++i) {
@@ -89,36 +34,16 @@ TForm2::TForm2(PictureCache& pictures, bool wayland, QWidget* parent)
         boxes_[i] = box;
     }
 
-    auto* confirmHover = Add(new SkinLabel(this, this), "Img_Confirm", 44, 134, 97, 30);
-    confirmHover->SetPicture(pictures.Get("Dlg_ConfirmHover"));
-    confirmHover->hide();
-    auto* cancelHover = Add(new SkinLabel(this, this), "Img_Cancel", 196, 134, 97, 30);
-    cancelHover->SetPicture(pictures.Get("Dlg_CancelHover"));
-    cancelHover->hide();
-    for (const auto& [name, x] : {std::pair{"IB_Confirm", 44}, std::pair{"IB_Cancel", 196}}) {
-        auto* label = Add(new SkinLabel(this, this), name, x, 134, 97, 29);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFont(PixelFont(14, true));
-        SetTextColour(label, Qt::white);
-    }
-    Add(new SkinLabel(this, this), "IB_Close", 316, 6, 30, 30);
+    AddButtons(pictures);
 }
 
 void TForm2::Open(const QRect& main, const res::StringTable& texts) {
     state_.Reset();
     for (QCheckBox* box : boxes_) box->setChecked(false);
-    controls_.value("Img_Confirm")->hide();
-    controls_.value("Img_Cancel")->hide();
+    ShowState();
     const Point origin = BusyPopupOrigin({main.x(), main.y()}, main.width(), main.height(),
                                          kComboWidth, kComboHeight);
-    move(origin.x, origin.y);
-    qobject_cast<QLabel*>(controls_.value("lbl_Assembly"))->setText(Q(texts.Text("Str500")));
-    qobject_cast<QLabel*>(controls_.value("IB_Confirm"))->setText(Q(texts.Text("Str501")));
-    qobject_cast<QLabel*>(controls_.value("IB_Cancel"))->setText(Q(texts.Text("Str502")));
-    ShowState();
-    show();
-    raise();
-    activateWindow();
+    Present({origin.x, origin.y}, texts, "Str500", "Str501", "Str502");
     CBSetFocus();
 }
 
@@ -165,23 +90,6 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TForm2::LabelEnter(QWidget* label) {
-    if (label->objectName() == "IB_Confirm") controls_.value("Img_Confirm")->show();
-    if (label->objectName() == "IB_Cancel") controls_.value("Img_Cancel")->show();
-}
-
-void TForm2::LabelLeave(QWidget* label) {
-    if (label->objectName() == "IB_Confirm") controls_.value("Img_Confirm")->hide();
-    if (label->objectName() == "IB_Cancel") controls_.value("Img_Cancel")->hide();
-}
-
-void TForm2::LabelClick(QWidget* label) {
-    const QString name = label->objectName();
-    if (name == "IB_Confirm") IB_ConfirmClick();
-    if (name == "IB_Cancel") IB_CancelClick();
-    if (name == "IB_Close") IB_CloseClick();
 }
 
 }  // namespace kelv::app
