@@ -7,6 +7,7 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 #include "macros/input_source.h"
@@ -44,6 +45,14 @@ class MacroRecordingTest : public test::WindowTest {
         QEvent event(QEvent::Leave);
         QCoreApplication::sendEvent(W(name), &event);
     }
+    void RightClick(const QString& name) {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(2, 2), QPointF(2, 2), Qt::RightButton,
+                              type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(W(name), &event);
+        }
+    }
     void Tap(int vk, std::uint32_t t) {
         source.Key(vk, true, t);
         source.Key(vk, false, t + 100);
@@ -79,8 +88,13 @@ TEST_F(MacroRecordingTest, RecordAndStopReplaceTheMacroAndSaveSendsIt) {
     source.Key(kCtrl, true, 1000);
     Tap(kKeyC, 1100);
     source.Key(kCtrl, false, 1250);
+    // A right click on the button is recorded, and stops nothing.
+    Enter("Btn_Start");
     source.Button(MouseButton::kRight, true, 1400);
+    RightClick("Btn_Start");
     source.Button(MouseButton::kRight, false, 1500);
+    Leave("Btn_Start");
+    EXPECT_TRUE(source.Started());
     const Lines lines = {"10",    "1 Ctrl CODE:8101",     "0 100", "1 C CODE:8206",
                          "0 100", "2 C CODE:0206",        "0 50",  "2 Ctrl CODE:0101",
                          "0 150", "1 RightKey CODE:00A2", "0 100", "2 RightKey CODE:0022"};
