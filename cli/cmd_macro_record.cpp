@@ -78,21 +78,20 @@ std::unique_ptr<macros::X11InputSource> OpenDisplay(std::ostream& err) {
     return source;
 }
 
-// Delivers the display's input until the recording has stopped. The source reports a closed
-// connection itself; a descriptor gone without that report ends the recording as Stop would.
+// Delivers the display's input until the recording has stopped. Each wait follows a drain:
+// events Xlib read while waiting for a reply sit in its queue, not in the socket. The source
+// reports a closed connection itself; a descriptor gone without that report ends the
+// recording as Stop would.
 void RecordUntilStopped(macros::X11InputSource& source, macros::MacroRecording& recording) {
-    while (recording.Running() != macros::RecordingKind::kNone) {
-        const int fd = source.Fd();
-        if (fd < 0) {
-            recording.StartClick();
-            return;
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, -1) < 0 && errno != EINTR) {
-            recording.StartClick();
-            return;
-        }
+    for (;;) {
         source.Drain();
+        if (recording.Running() == macros::RecordingKind::kNone) return;
+        const int fd = source.Fd();
+        pollfd p{fd, POLLIN, 0};
+        if (fd < 0 || (poll(&p, 1, -1) < 0 && errno != EINTR)) {
+            recording.StartClick();
+            return;
+        }
     }
 }
 
@@ -172,7 +171,8 @@ Action DefineRecord(CLI::App& app) {
     auto args = std::make_shared<RecordArgs>();
     app.add_option("SLOT", args->slot, "macro slot, 0-based as macro list shows it")->required();
     app.add_option("--delays", args->delays,
-                   "delays between events: as recorded (the default), fixed=MS, or none");
+                   "delays between events: as recorded (the default), fixed=MS, or none")
+        ->type_name("recorded|fixed=MS|none");
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         return RunRecord(session, *args, out, err);
     };

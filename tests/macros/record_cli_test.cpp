@@ -88,6 +88,7 @@ class RecordCli : public ::testing::Test {
     // Starts kelvctl in the background and waits until it records.
     bool Start(const std::string& env, const std::string& args) {
         const std::string line = Line(env, args);
+        fs::remove(Path("err"));  // the line awaited is this run's
         pid = fork();
         if (pid == 0) {
             execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
