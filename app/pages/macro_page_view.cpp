@@ -181,6 +181,19 @@ void MacroPageView::ShowNames() {
     showing_ = false;
 }
 
+void MacroPageView::ShowRecordedLines() {
+    showing_ = true;
+    QListWidget* events = List(C("LB_macro"));
+    // Rows are drawn from the script, so only their number changes.
+    while (events->count() < static_cast<int>(page_.ItemCount())) events->addItem(QString());
+    const auto item = page_.SelectedItem();
+    events->setCurrentRow(item ? static_cast<int>(*item) : -1);
+    if (item) events->scrollToItem(events->item(static_cast<int>(*item)));
+    events->viewport()->update();
+    showing_ = false;
+    Trace("macro-shown");
+}
+
 void MacroPageView::ShowEvents() {
     showing_ = true;
     QListWidget* events = List(C("LB_macro"));
@@ -502,7 +515,7 @@ macros::MacroRecording& MacroPageView::Recording() {
         recording_ = std::make_unique<macros::MacroRecording>(context_, page_, *source_,
                                                               macros::RecordingKeyTables());
         recording_->SetPointerOnRecordButton(onStart_ || onInsertStart_);
-        recording_->OnRecorded([this] { ShowEvents(); });
+        recording_->OnRecorded([this] { ShowRecordedLines(); });
         recording_->OnStopped([this](macros::StopReason) { RecordingStopped(); });
     }
     return *recording_;

@@ -82,6 +82,9 @@ class MacroPageView : public QObject {
     void Pressed(const QString& image, std::string_view picture = "MacroS_03");
     void ShowNames();
     void ShowEvents();
+    // A recording added lines: the list grows to them and selects the newest. The hidden script
+    // texts follow at the stop.
+    void ShowRecordedLines();
     void ShowDelayOptions();
     void ShowInsertPanel();
     void ShowEnabled();
