@@ -558,7 +558,8 @@ void MacroPageView::Btn_InsertStartClick() {
     }
     Pressed("Img_InsertStart");
     if (result == Result::kStarted) {
-        C("LB_macro")->setFocus();
+        // As for Record: keys typed now move no list and fill no field.
+        host_.MainWindow()->setFocus();
         Trace("recording-started");
     } else if (result == Result::kStopped) {
         Trace("recording-stopped");
