@@ -109,6 +109,8 @@ void MacroPage(Builder& b) {
     b.Add("LB_macro", K::List, p, 270, 150, 164, 270);
     b.Add("mmo_macro", K::Memo, p, 2000, 2000, 100, 100, {}, false);
     b.Add("mmo_wrscript", K::Memo, p, 2000, 2000, 100, 100, {}, false);
+    // Recordings see only this window's input: placed under the delay group by the page.
+    b.Add("lbl_RecordNote", K::Text, p, 540, 384, 191, 40, {}, false);
 
     const std::string d = "Gb_Delay";
     b.Add(d, K::Group, p, 540, 150, 207, 92);

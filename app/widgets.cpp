@@ -63,7 +63,10 @@ void SkinLabel::mouseMoveEvent(QMouseEvent* event) {
 
 void SkinLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    const bool click = pressed_ && rect().contains(event->position().toPoint());
+    // A click is the left button's, as on the desktop: a right click on the record button
+    // is recorded, and stops nothing.
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
     pressed_ = false;
     sink_->LabelRelease(this, event);
     if (click) sink_->LabelClick(this);

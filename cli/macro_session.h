@@ -20,6 +20,7 @@ class MacroSession {
     explicit MacroSession(Mouse& mouse);
 
     macros::MacroPage& Page() { return page_; }
+    config::PageContext& Context() { return context_; }
     keys::MacroAssignments& Assignments() { return assignments_; }
     // Save Macro: the profile section (the macro buttons of the shown profile pointed by name
     // first) and the macro memory.

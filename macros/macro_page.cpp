@@ -104,27 +104,28 @@ void MacroPage::LoadSelected(bool inferMode) {
 }
 
 bool MacroPage::SelectMacro(int row) {
-    if (panelOpen_ || !Listed(row)) return false;
+    if (!Idle() || !Listed(row)) return false;
     selected_ = row;
     LoadSelected();
     return true;
 }
 
+// A running recording keeps the delays it started with.
 void MacroPage::ChooseRecordDelay(DelayChoice choice) {
-    record_.choice = choice;
+    if (!recording_) record_.choice = choice;
 }
 
 void MacroPage::ChooseInsertDelay(DelayChoice choice) {
-    insert_.choice = choice;
+    if (!recording_) insert_.choice = choice;
 }
 
 const std::string& MacroPage::SetRecordDelayField(std::string_view text) {
-    record_.field = ClampDelayText(text);
+    if (!recording_) record_.field = ClampDelayText(text);
     return record_.field;
 }
 
 const std::string& MacroPage::SetInsertDelayField(std::string_view text) {
-    insert_.field = ClampDelayText(text);
+    if (!recording_) insert_.field = ClampDelayText(text);
     return insert_.field;
 }
 
@@ -132,6 +133,11 @@ int MacroPage::RoomLimitNow() const {
     const bool noDelay =
         record_.choice == DelayChoice::kNone || insert_.choice == DelayChoice::kNone;
     return RoomLimit(context_.Store().Layout(), noDelay);
+}
+
+void MacroPage::BeginRecording(bool emptyList) {
+    recording_ = true;
+    if (emptyList) ClearList();
 }
 
 StoreResult MacroPage::StoreScript() {
@@ -147,7 +153,7 @@ StoreResult MacroPage::StoreScript() {
 }
 
 bool MacroPage::DeleteEvent() {
-    if (panelOpen_ || !selected_ || !item_) return false;
+    if (!Idle() || !selected_ || !item_) return false;
     const ScriptEdit edit = macros::DeleteEvent(script_, *item_);
     if (!edit.changed) return false;
     if (StoreScript() != StoreResult::kOk) {
@@ -159,7 +165,7 @@ bool MacroPage::DeleteEvent() {
 }
 
 bool MacroPage::ClearMacro() {
-    if (panelOpen_ || !selected_ || !context_.Store().InUse(*selected_)) return false;
+    if (!Idle() || !selected_ || !context_.Store().InUse(*selected_)) return false;
     if (!context_.Notices().Ask("Str430")) return false;
     ClearList();
     MacroStore& store = context_.Store();
@@ -173,7 +179,7 @@ bool MacroPage::ClearMacro() {
 }
 
 bool MacroPage::OpenInsertPanel(int topRow) {
-    if (panelOpen_) return false;
+    if (!Idle()) return false;
     savedTop_ = topRow;
     savedItem_ = item_;
     panelOpen_ = true;
@@ -182,13 +188,13 @@ bool MacroPage::OpenInsertPanel(int topRow) {
 }
 
 void MacroPage::ChooseInsertOption(int option) {
-    if (option < kInsertDelayFront || option > kInsertKeyBack) return;
+    if (recording_ || option < kInsertDelayFront || option > kInsertKeyBack) return;
     option_ = option;
     if (KeyOption()) insert_.choice = DelayChoice::kRecorded;
 }
 
 bool MacroPage::ApplyInsert() {
-    if (!panelOpen_) return false;
+    if (!panelOpen_ || recording_) return false;
     if (KeyOption()) {
         if (selected_) StoreScript();
         panelOpen_ = false;
@@ -213,7 +219,7 @@ bool MacroPage::ApplyInsert() {
 }
 
 int MacroPage::CancelInsert() {
-    if (!panelOpen_) return 0;
+    if (!panelOpen_ || recording_) return 0;
     panelOpen_ = false;
     // Lines an insert recording added were never stored: the stored macro is shown again. The
     // delay options stay as the user left them.
@@ -224,7 +230,7 @@ int MacroPage::CancelInsert() {
 
 bool MacroPage::NewMacro() {
     const MacroStore& store = context_.Store();
-    if (panelOpen_ || store.Layout() != MacroLayout::kPacked) return false;
+    if (!Idle() || store.Layout() != MacroLayout::kPacked) return false;
     if (store.MacroCount() >= kPackedSlotCount ||
         store.TotalLength() + static_cast<int>(kNameFieldSize) >= RoomLimitNow()) {
         context_.Notices().Message("Str104");
@@ -235,7 +241,7 @@ bool MacroPage::NewMacro() {
 }
 
 bool MacroPage::Rename() {
-    if (panelOpen_ || !selected_ || !context_.Store().InUse(*selected_)) return false;
+    if (!Idle() || !selected_ || !context_.Store().InUse(*selected_)) return false;
     pending_ = NameOperation::kRename;
     return true;
 }
@@ -243,6 +249,8 @@ bool MacroPage::Rename() {
 MacroPage::NameResult MacroPage::ApplyMacroName(std::string_view name) {
     if (name.empty() || pending_ == NameOperation::kNone || !HasLayout())
         return NameResult::kIgnored;
+    // The name dialog stays open over a recording; the store changes only after it.
+    if (recording_) return NameResult::kRefused;
     MacroStore& store = context_.Store();
     if (pending_ == NameOperation::kRename) {
         if (!selected_ || !store.InUse(*selected_)) {
@@ -272,8 +280,7 @@ MacroPage::NameResult MacroPage::ApplyMacroName(std::string_view name) {
 
 bool MacroPage::DeleteMacro() {
     MacroStore& store = context_.Store();
-    if (panelOpen_ || store.Layout() != MacroLayout::kPacked || !selected_ ||
-        !store.InUse(*selected_))
+    if (!Idle() || store.Layout() != MacroLayout::kPacked || !selected_ || !store.InUse(*selected_))
         return false;
     const int k = *selected_;
     ClearList();
@@ -325,19 +332,19 @@ FileResult MacroPage::Refused(MacroFileError error, std::size_t size) {
 }
 
 FileResult MacroPage::ExportOne() {
-    if (panelOpen_ || !selected_) return {};
+    if (!Idle() || !selected_) return {};
     return WriteChosen(ExportOneMacro(context_.Store(), *selected_));
 }
 
 FileResult MacroPage::ExportAll() {
-    if (panelOpen_ || !HasLayout()) return {};
+    if (!Idle() || !HasLayout()) return {};
     return WriteChosen(ExportAllMacros(context_.Store()));
 }
 
 FileResult MacroPage::ImportOne() {
     FileResult result;
     MacroStore& store = context_.Store();
-    if (panelOpen_ || !selected_ || !store.InUse(*selected_)) return result;
+    if (!Idle() || !selected_ || !store.InUse(*selected_)) return result;
     const int k = *selected_;
     // One byte more than a macro file, so that a longer file is refused rather than cut.
     const auto bytes = ReadChosen(kOneMacroFileSize + 1, result);
@@ -356,7 +363,7 @@ FileResult MacroPage::ImportOne() {
 FileResult MacroPage::ImportAll() {
     FileResult result;
     MacroStore& store = context_.Store();
-    if (panelOpen_ || !HasLayout()) return result;
+    if (!Idle() || !HasLayout()) return result;
     const auto bytes = ReadChosen(AllMacrosFileSize(store.Layout()) + 1, result);
     if (!bytes) return result;
     // Buttons keep the slot of their macro: a set exported from this mouse comes back whole.

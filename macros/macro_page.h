@@ -138,7 +138,8 @@ class MacroPage {
         kApplied,
         kIgnored,  // empty name, or no operation pending
         kRefused,  // the packed list cannot hold that name (its first character would end
-                   // the list), or no room is left for the new macro (Str104 shown)
+                   // the list), no room is left for the new macro (Str104 shown), or a
+                   // recording runs (the name waits for its end)
     };
     // `ApplyMacroName`: renames the selected macro or creates the new one and selects it.
     NameResult ApplyMacroName(std::string_view name);
@@ -163,8 +164,16 @@ class MacroPage {
     // (`MacroListToBin`); buttons follow the macros that move.
     MacroScript& EditableScript() { return script_; }
     StoreResult StoreScript();
+    // While a recording fills the script, everything that would change the script, the
+    // selected macro, the store or the delay options under it is refused. A main recording
+    // starts from an empty list (`emptyList`); an insert recording from the shown one.
+    void BeginRecording(bool emptyList);
+    void EndRecording() { recording_ = false; }
+    bool Recording() const { return recording_; }
 
   private:
+    // Neither the insert panel nor a recording holds the page.
+    bool Idle() const { return !panelOpen_ && !recording_; }
     bool HasLayout() const { return context_.Store().Layout() != MacroLayout::kNone; }
     bool Listed(int row) const { return row >= 0 && row < context_.Store().MacroCount(); }
     void ClearList();
@@ -184,6 +193,7 @@ class MacroPage {
     DelayGroup record_;
     DelayGroup insert_;
     bool panelOpen_ = false;
+    bool recording_ = false;
     int option_ = kInsertDelayFront;
     int savedTop_ = 0;
     std::optional<std::size_t> savedItem_;

@@ -50,6 +50,13 @@ void RecordingSession::OnInput(const InputEvent& event) {
             Finish(StopReason::kUser);
             return;
         }
+        if (skipHeld_) {
+            if (event.down) {
+                downSinceStart_.insert(event.vk);
+            } else if (!downSinceStart_.count(event.vk)) {
+                return;
+            }
+        }
         full = recorder_.OnKey(event.vk, state, event.tickMs);
     } else {
         if (event.button == MouseButton::kLeft && pointerOnRecordButton_) return;

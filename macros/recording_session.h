@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "macros/input_source.h"
 #include "macros/recorder.h"
@@ -39,6 +40,9 @@ class RecordingSession final : private InputSink {
     void SetPointerOnRecordButton(bool on) { pointerOnRecordButton_ = on; }
     // A press of this key stops as the user's stop and is recorded with neither of its lines.
     void SetStopKey(int vk) { stopKey_ = vk; }
+    // Key-ups of keys that did not go down during the recording (held when it started) are
+    // not recorded.
+    void SkipKeysHeldAtStart() { skipHeld_ = true; }
 
     // After each input that added lines to the script.
     void OnRecorded(std::function<void()> callback) { onRecorded_ = std::move(callback); }
@@ -62,6 +66,8 @@ class RecordingSession final : private InputSink {
     std::optional<StopReason> reason_;
     bool pointerOnRecordButton_ = false;
     std::optional<int> stopKey_;
+    bool skipHeld_ = false;
+    std::set<int> downSinceStart_;
     std::function<void()> onRecorded_;
     std::function<void(StopReason)> onStopped_;
 };

@@ -10,8 +10,10 @@
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 
+#include "app/recording_input.h"
 #include "app/trace.h"
 #include "app/window_util.h"
+#include "macros/recording_keys.h"
 
 namespace kelv::app {
 namespace {
@@ -22,17 +24,25 @@ constexpr int kEventRowHeight = 26;  // the 24-pixel icons fit with 2 pixels abo
 constexpr int kEventTextLeft = 45;
 const QColor kGrey(114, 113, 113);
 
-// Controls the open insert panel disables until OK or Cancel.
+// Controls the open insert panel and a recording disable until they end.
 const char* const kLibraryControls[] = {
-    "LB_MacroName", "Btn_NewName",   "Btn_NewMacro", "Btn_DelMacro",  "Btn_Start",
-    "Btn_Clear",    "Btn_ExportOne", "Btn_Export",   "Btn_ImportOne", "Btn_Import",
-    "Btn_Del",      "Btn_Insert",    "Btn_SaveMacro"};
+    "LB_MacroName", "Btn_NewName",   "Btn_NewMacro", "Btn_DelMacro", "Btn_Clear",  "Btn_ExportOne",
+    "Btn_Export",   "Btn_ImportOne", "Btn_Import",   "Btn_Del",      "Btn_Insert", "Btn_SaveMacro"};
 
 const char* const kDelayRows[] = {"RecDelay", "DelayTime", "NoDelay"};
 constexpr DelayChoice kDelayChoices[] = {DelayChoice::kRecorded, DelayChoice::kFixed,
                                          DelayChoice::kNone};
 
 const char* const kEventIcons[] = {"Evt_Delay", "Evt_Press", "Evt_Release"};
+
+const char* const kInsertOptionLabels[] = {"IB_InsertRecDelay", "IB_InsertDelayTime",
+                                           "IB_InsertNoDelay"};
+
+// The line that says recordings see only this window's input: under the delay group, below the
+// hint the page's background carries, across the group's width.
+constexpr int kNoteBelowDelayGroup = 236;
+constexpr int kNoteInset = 8;
+constexpr int kNoteHeight = 34;
 
 // `LB_macroDrawItem`: the event's icon stretched into a square 2 pixels in from the top left,
 // the side the row height minus 2, and its text 45 pixels in, at the row's top.
@@ -112,7 +122,15 @@ MacroPageView::MacroPageView(PageHost& host, config::PageContext& context,
     }
     connect(qobject_cast<QComboBox*>(C("CB_Insert")), &QComboBox::activated, this,
             [this](int index) { CB_InsertChange(index); });
+    // The pointer over a record button, for PointerOnRecordButton; the hover pictures stay the
+    // window's.
+    for (const char* button : {"Btn_Start", "Btn_InsertStart"}) C(button)->installEventFilter(this);
+    auto* note = qobject_cast<QLabel*>(C("lbl_RecordNote"));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
+
+MacroPageView::~MacroPageView() = default;
 
 void MacroPageView::Register(ControlRoutes& routes) {
     const auto click = [](std::function<void()> f) {
@@ -128,8 +146,9 @@ void MacroPageView::Register(ControlRoutes& routes) {
     routes.Add("Btn_Import", click([this] { Btn_ImportClick(); }));
     routes.Add("Btn_Del", click([this] { Btn_DelClick(); }));
     routes.Add("Btn_Insert", click([this] { Btn_InsertClick(); }));
-    // Recording comes later: the record buttons only keep their hover pictures.
-    routes.Add("Btn_InsertStart", {});
+    routes.Add("Btn_Start", click([this] { Btn_StartClick(); }));
+    // Its own route, or "Btn_Insert" would take its clicks.
+    routes.Add("Btn_InsertStart", click([this] { Btn_InsertStartClick(); }));
     routes.Add("Btn_SaveMacro", click([this] { Btn_SaveMacroClick(); }));
     routes.Add("Btn_OK", click([this] { Btn_OKClick(); }));
     routes.Add("Btn_Cancel", click([this] { Btn_CancelClick(); }));
@@ -160,6 +179,19 @@ void MacroPageView::ShowNames() {
     }
     names->setCurrentRow(page_.Selected().value_or(-1));
     showing_ = false;
+}
+
+void MacroPageView::ShowRecordedLines() {
+    showing_ = true;
+    QListWidget* events = List(C("LB_macro"));
+    // Rows are drawn from the script, so only their number changes.
+    while (events->count() < static_cast<int>(page_.ItemCount())) events->addItem(QString());
+    const auto item = page_.SelectedItem();
+    events->setCurrentRow(item ? static_cast<int>(*item) : -1);
+    if (item) events->scrollToItem(events->item(static_cast<int>(*item)));
+    events->viewport()->update();
+    showing_ = false;
+    Trace("macro-shown");
 }
 
 void MacroPageView::ShowEvents() {
@@ -202,6 +234,8 @@ void MacroPageView::ShowDelayOptions() {
     const macros::DelayGroup& record = page_.RecordDelay();
     const macros::DelayGroup& insert = page_.InsertDelay();
     const bool key = page_.KeyOption();
+    const macros::RecordingKind running =
+        recording_ ? recording_->Running() : macros::RecordingKind::kNone;
     for (int r = 0; r < 3; ++r) {
         const QString row = kDelayRows[r];
         C("LED_" + row)->setVisible(record.choice == kDelayChoices[r]);
@@ -212,18 +246,22 @@ void MacroPageView::ShowDelayOptions() {
         if (insert.choice == kDelayChoices[r])
             qobject_cast<QRadioButton*>(C("rb_Insert" + row))->setChecked(true);
     }
+    // A running recording greys the field it took its delay from.
+    const bool recordEditable = record.FieldEditable() && running != macros::RecordingKind::kMain;
     QLineEdit* delay = Edit(C("Edt_Delay"));
     delay->setText(Q(record.field));
-    delay->setReadOnly(!record.FieldEditable());
-    SetGrey(delay, !record.FieldEditable());
+    delay->setReadOnly(!recordEditable);
+    SetGrey(delay, !recordEditable);
     // The insert field is typed into for a delay to insert, or as the insert recording's fixed
     // delay; the unit label greys with it.
-    const bool insertEditable = !key || insert.FieldEditable();
+    const bool inserting = running == macros::RecordingKind::kInsert;
+    const bool insertEditable = (!key || insert.FieldEditable()) && !inserting;
     QLineEdit* insertDelay = Edit(C("Edt_InsertDelay"));
     insertDelay->setText(Q(insert.field));
     insertDelay->setReadOnly(!insertEditable);
     SetGrey(insertDelay, !insertEditable);
     SetGrey(C("lbl_s_A"), !insertEditable);
+    for (const char* label : kInsertOptionLabels) SetGrey(C(label), inserting);
 }
 
 void MacroPageView::ShowInsertPanel() {
@@ -242,27 +280,89 @@ void MacroPageView::ShowPanels() {
     C("Img_InsertBase")->setVisible(open);
     C("Gb_Delay")->setVisible(!open);
     if (open) ShowInsertPanel();
-    ShowDelayOptions();
-    ShowEnabled();
-    for (const char* c : {"LB_MacroName", "LB_macro", "Btn_Del", "Btn_SaveMacro"}) TraceRects(C(c));
+    ShowRecordNote();
+    ShowRecording();
+    for (const char* c : {"LB_MacroName", "LB_macro", "Btn_Del", "Btn_SaveMacro", "Btn_Start",
+                          "Btn_InsertStart", "lbl_RecordNote"})
+        TraceRects(C(c));
 }
 
 void MacroPageView::ShowEnabled() {
-    const bool idle = !page_.InsertPanelOpen();
-    for (const char* c : kLibraryControls) C(c)->setEnabled(idle);
+    const macros::MacroPageEnables e = Recording().Enables();
+    for (const char* c : kLibraryControls) C(c)->setEnabled(e.library);
+    C("Btn_Start")->setEnabled(e.recordButton);
+    C("LB_macro")->setEnabled(e.eventList);
+    C("Gb_Delay")->setEnabled(e.delayGroup);
+    C("CB_Insert")->setEnabled(e.insertChoices);
+    // The cover takes the panel's clicks, all but those of the record button that stops.
+    QWidget* cover = C("GB_Dis");
+    cover->setVisible(!e.insertChoices);
+    if (!e.insertChoices) {
+        cover->raise();
+        C("Img_InsertStart")->raise();
+        C("Btn_InsertStart")->raise();
+    }
+    for (const char* c : {"Btn_OK", "Btn_Cancel"}) {
+        C(c)->setEnabled(e.insertButtons);
+        SetGrey(C(c), !e.insertButtons);
+    }
+}
+
+void MacroPageView::SetRecordCaption(const QString& button, bool recording) {
+    QWidget* label = C(button);
+    // A hovered caption scrolls: the hover ends first, so that leaving it later does not bring
+    // the old caption back.
+    if (button == "Btn_Start" ? onStart_ : onInsertStart_) host_.EndHover(label);
+    qobject_cast<QLabel*>(label)->setText(
+        Q(context_.Texts().Text(recording ? "Str401" : "Str400")));
+}
+
+void MacroPageView::ShowRecording() {
+    const macros::RecordingKind running = Recording().Running();
+    SetRecordCaption("Btn_Start", running == macros::RecordingKind::kMain);
+    SetRecordCaption("Btn_InsertStart", running == macros::RecordingKind::kInsert);
+    ShowDelayOptions();
+    ShowEnabled();
+}
+
+void MacroPageView::ShowRecordNote() {
+    auto* note = qobject_cast<QLabel*>(C("lbl_RecordNote"));
+    Recording();  // the source is chosen
+    const bool local = !source_->Global();
+    note->setVisible(local);
+    if (!local) return;
+    note->setText(Q(context_.Texts().Text(RecordingInput::kLocalOnlyNotice)));
+    // In the colour of the insert panel's option labels (the layout's colour F), a point
+    // smaller than they are, as the insert list is.
+    const QWidget* like = C("IB_InsertRecDelay");
+    QFont font = like->font();
+    if (font.pointSize() > 1) font.setPointSize(font.pointSize() - 1);
+    note->setFont(font);
+    QPalette pal = note->palette();
+    pal.setColor(QPalette::WindowText, like->palette().color(QPalette::WindowText));
+    note->setPalette(pal);
+    const QRect group = C("Gb_Delay")->geometry();
+    note->setGeometry(group.x() + kNoteInset, group.y() + kNoteBelowDelayGroup,
+                      group.width() - kNoteInset - 4, kNoteHeight);
 }
 
 void MacroPageView::Reload() {
+    const bool aborted = recording_ && recording_->Running() != macros::RecordingKind::kNone;
+    if (aborted) recording_->Abort();
     page_.Reload();
     ShowNames();
     ShowEvents();
+    if (aborted) ShowRecording();
 }
 
 void MacroPageView::Clear() {
+    const bool aborted = recording_ && recording_->Running() != macros::RecordingKind::kNone;
+    if (aborted) recording_->Abort();
     page_.Reload();
     showing_ = true;
     for (const char* list : {"LB_MacroName", "LB_Name", "LB_macro"}) List(C(list))->clear();
     showing_ = false;
+    if (aborted) ShowRecording();
 }
 
 void MacroPageView::ShowFileResult(const macros::FileResult& result) {
@@ -395,6 +495,83 @@ void MacroPageView::Btn_ImportClick() {
     ShowNames();
     ShowEvents();
     ShowDelayOptions();
+}
+
+// ---- recording -------------------------------------------------------------------------------
+
+void MacroPageView::SetInputSource(macros::InputSource& source) {
+    if (recording_ && recording_->Running() != macros::RecordingKind::kNone) return;
+    recording_.reset();
+    input_.reset();
+    source_ = &source;
+}
+
+macros::MacroRecording& MacroPageView::Recording() {
+    if (!recording_) {
+        if (!source_) {
+            input_ = std::make_unique<RecordingInput>(host_.MainWindow());
+            source_ = &input_->Source();
+        }
+        recording_ = std::make_unique<macros::MacroRecording>(context_, page_, *source_,
+                                                              macros::RecordingKeyTables());
+        recording_->SetPointerOnRecordButton(onStart_ || onInsertStart_);
+        recording_->OnRecorded([this] { ShowRecordedLines(); });
+        recording_->OnStopped([this](macros::StopReason) { RecordingStopped(); });
+    }
+    return *recording_;
+}
+
+bool MacroPageView::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::Hide) {
+        const bool over = type == QEvent::Enter;
+        if (watched == C("Btn_Start")) onStart_ = over;
+        if (watched == C("Btn_InsertStart")) onInsertStart_ = over;
+        if (recording_) recording_->SetPointerOnRecordButton(onStart_ || onInsertStart_);
+    }
+    return false;
+}
+
+void MacroPageView::Btn_StartClick() {
+    using Result = macros::MacroRecording::Result;
+    const Result result = Recording().StartClick();
+    if (result == Result::kStarted || result == Result::kStopped) {
+        ShowEvents();
+        ShowRecording();
+    }
+    Pressed("Img_Start");
+    if (result == Result::kStarted) {
+        // Keys typed now are the macro's, not text for a field of the page.
+        host_.MainWindow()->setFocus();
+        Trace("recording-started");
+    } else if (result == Result::kStopped) {
+        Trace("recording-stopped");
+    }
+}
+
+void MacroPageView::Btn_InsertStartClick() {
+    using Result = macros::MacroRecording::Result;
+    const Result result = Recording().InsertStartClick();
+    if (result == Result::kStarted || result == Result::kStopped) {
+        ShowEvents();
+        ShowRecording();
+    }
+    Pressed("Img_InsertStart");
+    if (result == Result::kStarted) {
+        // As for Record: keys typed now move no list and fill no field.
+        host_.MainWindow()->setFocus();
+        Trace("recording-started");
+    } else if (result == Result::kStopped) {
+        Trace("recording-stopped");
+    }
+}
+
+// The room ran out or the source was lost: as if its button had been clicked.
+void MacroPageView::RecordingStopped() {
+    ShowEvents();
+    ShowRecording();
+    Pressed(page_.InsertPanelOpen() ? "Img_InsertStart" : "Img_Start");
+    Trace("recording-stopped");
 }
 
 void MacroPageView::Btn_SaveMacroClick() {

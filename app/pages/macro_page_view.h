@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <string_view>
 
 #include "app/control_routes.h"
@@ -14,20 +15,29 @@
 #include "config/transfer.h"
 #include "keys/macro_assignments.h"
 #include "macros/macro_page.h"
+#include "macros/macro_recording.h"
 
 class QListWidget;
 
 namespace kelv::app {
 
+class RecordingInput;
+
 class MacroPageView : public QObject {
   public:
     MacroPageView(PageHost& host, config::PageContext& context, keys::ButtonEditor& editor,
                   config::TransferService& transfer);
+    ~MacroPageView() override;
 
     macros::MacroPage& Page() { return page_; }
     keys::MacroAssignments& Assignments() { return assignments_; }
     // The dialog once it was first opened; nullptr before.
     TForm3* NameDialog() { return dialog_; }
+    // Where recordings take their keys and clicks: the X display's raw events or the window's
+    // own (RecordingInput), chosen when the page is first shown, unless a test gave its own
+    // source before that.
+    void SetInputSource(macros::InputSource& source);
+    macros::MacroRecording& Recording();
 
     // The page's control families: its buttons, the delay options, the insert panel's buttons.
     void Register(ControlRoutes& routes);
@@ -59,20 +69,33 @@ class MacroPageView : public QObject {
     void Btn_ImportOneClick();
     void Btn_ImportClick();
     void Btn_SaveMacroClick();
+    void Btn_StartClick();
+    void Btn_InsertStartClick();
     // The name dialog's OK; false keeps the dialog open.
     bool ApplyMacroName(const std::string& name);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* C(const QString& name) const { return host_.Control(name); }
     void Pressed(const QString& image, std::string_view picture = "MacroS_03");
     void ShowNames();
     void ShowEvents();
+    // A recording added lines: the list grows to them and selects the newest. The hidden script
+    // texts follow at the stop.
+    void ShowRecordedLines();
     void ShowDelayOptions();
     void ShowInsertPanel();
     void ShowEnabled();
     void ShowFileResult(const macros::FileResult& result);
     void OpenNameDialog();
     void SetGrey(QWidget* w, bool grey);
+    // Captions, pictures and enabled states of what runs; the list after new lines.
+    void ShowRecording();
+    void RecordingStopped();
+    void ShowRecordNote();
+    void SetRecordCaption(const QString& button, bool recording);
 
     PageHost& host_;
     config::PageContext& context_;
@@ -81,6 +104,12 @@ class MacroPageView : public QObject {
     macros::MacroPage page_;
     TForm3* dialog_ = nullptr;  // a child window of the main window, made at its first opening
     bool showing_ = false;      // the lists are being filled: their signals are not the user's
+    std::unique_ptr<RecordingInput> input_;
+    macros::InputSource* source_ = nullptr;
+    std::unique_ptr<macros::MacroRecording> recording_;
+    // The pointer is over Btn_Start or Btn_InsertStart (PointerOnRecordButton).
+    bool onStart_ = false;
+    bool onInsertStart_ = false;
 };
 
 }  // namespace kelv::app

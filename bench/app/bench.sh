@@ -58,3 +58,5 @@ if [ -x "$hover" ]; then "$hover"; else echo "hover: build app_hover_bench first
 if [ -x "$menu" ]; then "$menu"; else echo "menu: build app_menu_bench first"; fi
 if [ -x "$macro" ]; then "$macro"; else echo "macro: build app_macro_bench first"; fi
 if [ -x "$settings" ]; then "$settings"; else echo "settings: build app_settings_click_bench first"; fi
+record="$build/bench/app/app_record_bench"
+if [ -x "$record" ]; then "$record"; else echo "record: build app_record_bench first"; fi
