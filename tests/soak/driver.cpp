@@ -497,11 +497,15 @@ Op NextOp(Rng& rng, World& w) {
     } else if (roll <= 84) {
         op.kind = OpKind::kLoadProfile;
         const Bytes base = w.saved ? *w.saved : w.image;
-        const int which = Pick(rng, 0, 9);
+        const int which = Pick(rng, 0, 11);
         if (which <= 4) {
             op.file = base;
         } else if (which <= 8) {
             op.file = RandomProfileFile(rng, base);
+        } else if (which <= 10) {
+            // Cut short: what it holds is taken, the rest stays as it was.
+            op.file = RandomProfileFile(rng, base);
+            op.file.resize(static_cast<std::size_t>(Pick(rng, 0, 767)));
         } else {
             op.file = base;
             op.file[0] = 0xF0;  // made for Flash macro storage

@@ -275,8 +275,10 @@ void ModelWindow::RefreshAll() {
 
 void ModelWindow::StartWithoutMouse(const Bytes& image) {
     connected_ = false;
-    std::copy_n(image.begin(), 104, pageParam.begin());
-    std::copy_n(image.begin() + 104, 145, pageProfile.begin());
+    std::copy_n(image.begin(), 104, deviceParam.begin());
+    std::copy_n(image.begin() + 104, 145, deviceProfile.begin());
+    pageParam = deviceParam;
+    pageProfile = deviceProfile;
     Area area{};
     std::copy_n(image.begin() + 256, kAreaSize, area.begin());
     ParseArea(area);
@@ -289,8 +291,8 @@ void ModelWindow::ReadMouse() {
     ParseArea(mouse_.area);
     selected_.reset();
     script_.clear();
-    pageParam = mouse_.param;
-    pageProfile = mouse_.profile;
+    pageParam = deviceParam = mouse_.param;
+    pageProfile = deviceProfile = mouse_.profile;
     RefreshAll();
     lostView_ = false;
     if (page_ == ModelPage::Main || page_ == ModelPage::Switch || page_ == ModelPage::Fixed)
@@ -314,8 +316,10 @@ void ModelWindow::Reset(const Bytes& image) {
     ParseArea(area);
     selected_.reset();
     script_.clear();
-    std::copy_n(image.begin(), 104, pageParam.begin());
-    std::copy_n(image.begin() + 104, 145, pageProfile.begin());
+    std::copy_n(image.begin(), 104, deviceParam.begin());
+    std::copy_n(image.begin() + 104, 145, deviceProfile.begin());
+    pageParam = deviceParam;
+    pageProfile = deviceProfile;
     RefreshAll();
     mouse_.param = pageParam;
     mouse_.profile = pageProfile;
@@ -362,6 +366,8 @@ std::optional<Bytes> ModelWindow::SaveProfile() {
     pageParam[0] = 0xE0;
     pageParam[103] = Checksum(pageParam.data(), 103);
     pageProfile[144] = Checksum(pageProfile.data(), 144);
+    deviceParam = pageParam;
+    deviceProfile = pageProfile;
     Bytes file(pageParam.begin(), pageParam.end());
     file.insert(file.end(), pageProfile.begin(), pageProfile.end());
     file.insert(file.end(), 7, 0xFF);
@@ -371,14 +377,20 @@ std::optional<Bytes> ModelWindow::SaveProfile() {
 }
 
 bool ModelWindow::LoadProfile(const Bytes& file) {
-    if (!connected_ || file.size() < 768 || file[0] != 0xE0) return false;
-    Area area{};
-    std::copy_n(file.begin() + 256, kAreaSize, area.begin());
+    if (!connected_ || file.empty() || file[0] != 0xE0) return false;
+    const auto over = [&](auto& target, std::size_t from) {
+        for (std::size_t i = 0; i < target.size() && from + i < file.size(); ++i)
+            target[i] = file[from + i];
+    };
+    Area area = BuildArea();
+    over(area, 256);
     ParseArea(area);
     selected_.reset();
     script_.clear();
-    std::copy_n(file.begin(), 104, pageParam.begin());
-    std::copy_n(file.begin() + 104, 145, pageProfile.begin());
+    over(deviceParam, 0);
+    over(deviceProfile, 104);
+    pageParam = deviceParam;
+    pageProfile = deviceProfile;
     RefreshAll();
     mouse_.param = pageParam;
     mouse_.profile = pageProfile;
@@ -402,6 +414,7 @@ void ModelWindow::SaveMacros() {
         }
     }
     pageProfile[144] = Checksum(pageProfile.data(), 144);
+    deviceProfile = pageProfile;
     if (!connected_) return;
     mouse_.profile = pageProfile;
     mouse_.area = BuildArea();

@@ -60,7 +60,8 @@ class ModelWindow {
     void Reset(const Bytes& image);              // Btn_Reset_0Click on a connected mouse
     // Save Profile: the file's bytes, or nullopt while no mouse is connected.
     std::optional<Bytes> SaveProfile();
-    // Load Profile: false (nothing changed) for a file of another storage kind.
+    // Load Profile: false (nothing changed) for a file of another storage kind. A short file
+    // leaves the bytes it lacks as they were.
     bool LoadProfile(const Bytes& file);
     void SaveMacros();
 
@@ -177,6 +178,9 @@ class ModelWindow {
     std::uint16_t base_;
     Param pageParam{};
     Profile pageProfile{};
+    // The device side: the sections as last read, loaded, restored or stored for saving.
+    Param deviceParam{};
+    Profile deviceProfile{};
     bool connected_ = true;
     bool reading_ = false;
     bool lostView_ = false;

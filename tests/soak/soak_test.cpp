@@ -16,7 +16,15 @@
 namespace kelv::soak {
 namespace {
 
+// Fewer steps under AddressSanitizer, which makes them several times slower.
 #if defined(__SANITIZE_ADDRESS__)
+#define KELV_SOAK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELV_SOAK_SANITIZED 1
+#endif
+#endif
+#ifdef KELV_SOAK_SANITIZED
 constexpr int kDefaultSteps = 400;
 #else
 constexpr int kDefaultSteps = 2500;
