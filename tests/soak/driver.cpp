@@ -392,7 +392,18 @@ Op KelvctlCommand(Rng& rng, const World& w) {
                 c.b = kSpecial[Pick(rng, 0, 5)];
             }
             args.push_back(std::to_string(c.a));
-            args.push_back(EnglishName(w, c.b));
+            if (w.window.MacroCount() > 0 && Chance(rng, 20)) {
+                // A macro by its name, as the window's list shows it (the mouse may hold
+                // another list by now).
+                c.text = w.window.MacroName(Pick(rng, 0, w.window.MacroCount() - 1));
+                if (Chance(rng, 20)) {
+                    for (char& ch : c.text)
+                        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                }
+                args.push_back("macro:" + c.text);
+            } else {
+                args.push_back(EnglishName(w, c.b));
+            }
             break;
         }
         case 2:
@@ -531,7 +542,7 @@ bool Editable(ModelWindow& c, int profile) {
 }
 
 void CommandOnModel(World& w, const Command& cmd) {
-    const bool macrosNeeded = cmd.verb.starts_with("macro");
+    const bool macrosNeeded = cmd.verb.starts_with("macro") || !cmd.text.empty();
     ModelWindow c(w.mouse, w.english, PackedBase(w.setup.layout));
     c.StartCommand(macrosNeeded);
     const std::string& v = cmd.verb;
@@ -542,7 +553,29 @@ void CommandOnModel(World& w, const Command& cmd) {
         c.CommandShowProfile(cmd.profile);
         c.profileKeyAllowed = cmd.profile == 1;
         if (!c.Enabled(cmd.a)) return;
-        c.AssignFunction(cmd.a, cmd.b);
+        if (cmd.text.empty()) {
+            c.AssignFunction(cmd.a, cmd.b);
+            return;
+        }
+        // The macro of that name, else the one macro of that name in any case.
+        const auto lower = [](std::string text) {
+            for (char& ch : text)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return text;
+        };
+        std::optional<int> row;
+        for (int j = c.MacroCount() - 1; j >= 0; --j)
+            if (c.MacroName(j) == cmd.text) row = j;
+        if (!row) {
+            int same = 0;
+            for (int j = 0; j < c.MacroCount(); ++j) {
+                if (lower(c.MacroName(j)) != lower(cmd.text)) continue;
+                ++same;
+                row = j;
+            }
+            if (same != 1) return;
+        }
+        c.AssignMacro(cmd.a, *row);
     } else if (v == "set dpi") {
         if (cmd.a <= c.LevelCount()) c.DpiValueClick(cmd.a, cmd.b + 1);
     } else if (v == "set dpi-levels") {
