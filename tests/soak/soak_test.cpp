@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/soak/bench.h"
+#include "tests/soak/controller_target.h"
 #include "tests/soak/driver.h"
 
 namespace kelv::soak {
@@ -59,10 +59,10 @@ TEST(Soak, ControllersKeepTheMouseAsTheModelSays) {
     for (const std::uint64_t seed : Seeds()) {
         TempDir dir;
         ASSERT_FALSE(dir.path.empty());
-        ControllerBench bench(SetupForSeed(seed), dir.path);
+        ControllerTarget target(SetupForSeed(seed), dir.path);
         std::vector<std::string> log;
         SoakStats stats;
-        const auto failure = RunSoak(bench, seed, Steps(), &log, &stats);
+        const auto failure = RunSoak(target, seed, Steps(), &log, &stats);
         total.Add(stats);
         if (!failure) continue;
         std::string tail;

@@ -32,15 +32,15 @@ class StepClock : public device::Clock {
     std::uint64_t now = 1000;
 };
 
-class ControllerBench : public SoakTarget,
-                        private device::Host,
-                        private device::LinkListener,
-                        private config::TransferListener,
-                        private config::MouseRestart,
-                        private config::PageContext {
+class ControllerTarget : public SoakTarget,
+                         private device::Host,
+                         private device::LinkListener,
+                         private config::TransferListener,
+                         private config::MouseRestart,
+                         private config::PageContext {
   public:
-    ControllerBench(const SoakSetup& setup, std::filesystem::path dir);
-    ~ControllerBench() override;
+    ControllerTarget(const SoakSetup& setup, std::filesystem::path dir);
+    ~ControllerTarget() override;
 
     void Start() override;
     StepOutput Apply(const Op& op) override;

@@ -1,4 +1,4 @@
-#include "tests/soak/bench.h"
+#include "tests/soak/controller_target.h"
 
 #include <fstream>
 #include <iterator>
@@ -25,7 +25,7 @@ std::string Digits(int v) {
 
 }  // namespace
 
-ControllerBench::ControllerBench(const SoakSetup& setup, std::filesystem::path dir)
+ControllerTarget::ControllerTarget(const SoakSetup& setup, std::filesystem::path dir)
     : setup_(setup),
       dir_(std::move(dir)),
       texts_(res::LoadLanguageTable(setup.language)),
@@ -46,12 +46,12 @@ ControllerBench::ControllerBench(const SoakSetup& setup, std::filesystem::path d
     transfer_.SetListener(this);
 }
 
-ControllerBench::~ControllerBench() {
+ControllerTarget::~ControllerTarget() {
     link_.SetListener(nullptr);
 }
 
 // InitNoDevice, then the presence timer finds the mouse.
-void ControllerBench::Start() {
+void ControllerTarget::Start() {
     defaults_ = config::LoadDefaultImage();
     link_.SetDefaultImage(res::Get(config::kDefaultImageResource));
     config::ApplyDefaults(image_, defaults_);
@@ -67,26 +67,26 @@ void ControllerBench::Start() {
 
 // ---- the window's steps -----------------------------------------------------------------------
 
-void ControllerBench::DeviceLost() {
+void ControllerTarget::DeviceLost() {
     advanced_.ForgetMouse();
     breathing_.ForgetMouse();
     macroPage_.Reload();
     lostView_ = true;
 }
 
-void ControllerBench::ReadCycleRequested() {
+void ControllerTarget::ReadCycleRequested() {
     if (reading_) return;
     reading_ = true;
     transfer_.ReadAll(image_, store_);
     reading_ = false;
 }
 
-void ControllerBench::ReadFinished() {
+void ControllerTarget::ReadFinished() {
     lostView_ = false;
     if (static_cast<int>(page_) <= 2) PageSwitch(page_);
 }
 
-void ControllerBench::RefreshUI() {
+void ControllerTarget::RefreshUI() {
     advanced_.Refresh();
     breathing_.Refresh();
     fireAim_.RefreshFireKey();
@@ -96,7 +96,7 @@ void ControllerBench::RefreshUI() {
     editor_.ShowProfile(active + 1);
 }
 
-void ControllerBench::PageSwitch(ModelPage page) {
+void ControllerTarget::PageSwitch(ModelPage page) {
     if (!link_.Connected() || lostView_) return;
     const int index = static_cast<int>(page);
     if (page == ModelPage::Switch || page == ModelPage::Fixed) {
@@ -125,7 +125,7 @@ void ControllerBench::PageSwitch(ModelPage page) {
 }
 
 // UIToDataBuf, from what the controllers hold.
-void ControllerBench::WritePagesBack() {
+void ControllerTarget::WritePagesBack() {
     settings::PageValues v;
     v.dpiLevelCount = advanced_.DpiLevelCount();
     v.currentDpiLevel = advanced_.SelectedLevel();
@@ -148,14 +148,14 @@ void ControllerBench::WritePagesBack() {
     settings::WritePageValues(image_.PageParameter(), v, texts_);
 }
 
-void ControllerBench::Replug() {
+void ControllerTarget::Replug() {
     mouse_.Unplug();
     link_.DevTimerTimer();
     mouse_.Plug();
     link_.DevTimerTimer();
 }
 
-std::string ControllerBench::WriteFile(const Bytes& bytes) {
+std::string ControllerTarget::WriteFile(const Bytes& bytes) {
     const std::filesystem::path path = dir_ / ("in" + std::to_string(++fileCount_) + ".bin");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
@@ -163,7 +163,7 @@ std::string ControllerBench::WriteFile(const Bytes& bytes) {
     return path.string();
 }
 
-std::optional<Bytes> ControllerBench::ReadBack(const std::filesystem::path& path) {
+std::optional<Bytes> ControllerTarget::ReadBack(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -173,7 +173,7 @@ std::optional<Bytes> ControllerBench::ReadBack(const std::filesystem::path& path
 
 // ---- one step ---------------------------------------------------------------------------------
 
-StepOutput ControllerBench::Apply(const Op& op) {
+StepOutput ControllerTarget::Apply(const Op& op) {
     StepOutput out;
     const auto selectMacro = [&] { macroPage_.SelectMacro(op.a); };
     const auto selectItem = [&] { macroPage_.SelectItem(static_cast<std::size_t>(op.b)); };
