@@ -250,13 +250,14 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
     std::unique_ptr<Session> session(new Session());
     session->image_ = res::Get("KELV731xData");
     session->pointerBackend_ = options.pointerBackend;
+    if (options.clock) session->clock_ = options.clock;
     device::HidPort* port = nullptr;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
             device::HidrawRoots{options.sysfsRoot, options.devRoot});
         port = session->hidraw_.get();
     } else {
-        session->virtual_ = device::VirtualSession::Open(options.virtualMouse, session->clock_,
+        session->virtual_ = device::VirtualSession::Open(options.virtualMouse, *session->clock_,
                                                          session->image_, error);
         if (!session->virtual_) return nullptr;
         port = &session->virtual_->Port();
@@ -280,8 +281,10 @@ bool Session::Finish(std::string& error) {
     return !virtual_ || virtual_->Save(error);
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    GlobalOptions options;
+namespace {
+
+int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err) {
     // The virtual-mouse options are the programs' shared ones, taken anywhere before "--";
     // so is the hidden --list-commands.
     std::vector<std::string> rest;
@@ -383,6 +386,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (!session->Finish(error)) return Fail(err, error);
     return status;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return RunWith(GlobalOptions(), args, out, err);
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        device::Clock& clock) {
+    GlobalOptions options;
+    options.clock = &clock;
+    return RunWith(std::move(options), args, out, err);
 }
 
 }  // namespace kelv::cli

@@ -58,6 +58,8 @@ struct GlobalOptions {
     device::VirtualMouseRequest virtualMouse;
     // --pointer-backend; absent: the desktop of the session kelvctl runs in.
     std::optional<settings::PointerBackendKind> pointerBackend;
+    // The machine's clock unless a test runs the commands in its own time.
+    device::Clock* clock = nullptr;
 };
 
 // What a subcommand works with. The virtual mouse, when asked for, is saved back to its file
@@ -73,7 +75,7 @@ class Session {
     // the last ForgetFailedReports(): the link itself carries on past them, as the window does.
     int FailedReports() const { return *failedReports_; }
     void ForgetFailedReports() { *failedReports_ = 0; }
-    device::Clock& Clock() { return clock_; }
+    device::Clock& Clock() { return *clock_; }
     // The embedded default image.
     std::span<const std::uint8_t> Image() const { return image_; }
     device::VirtualMouse* VirtualMouse() { return virtual_ ? &virtual_->Mouse() : nullptr; }
@@ -84,7 +86,8 @@ class Session {
 
   private:
     Session() = default;
-    device::SystemClock clock_;
+    device::SystemClock systemClock_;
+    device::Clock* clock_ = &systemClock_;
     std::span<const std::uint8_t> image_;
     std::unique_ptr<device::VirtualSession> virtual_;
     std::unique_ptr<device::HidPort> hidraw_;
@@ -120,5 +123,8 @@ int Fail(std::ostream& err, std::string_view message);
 
 // The whole program, for tests and main().
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same on `clock`, so that a test's commands wait in its time, not the machine's.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        device::Clock& clock);
 
 }  // namespace kelv::cli
