@@ -242,7 +242,12 @@ std::string Hex4(unsigned value) {
 }
 
 int Fail(std::ostream& err, std::string_view message) {
-    err << "kelvctl: " << message << "\n";
+    // A message quotes what it was given (a name, a path, a function); what was given may hold
+    // line breaks and other control characters, which are shown as '?' to keep it one line.
+    std::string line(message);
+    for (char& ch : line)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+    err << "kelvctl: " << line << "\n";
     return 1;
 }
 

@@ -118,7 +118,8 @@ std::vector<Command> Commands();
 // Four lower-case hex digits, as IDs are written in listings and udev rules.
 std::string Hex4(unsigned value);
 
-// Writes "kelvctl: <message>" and returns the failure status 1.
+// Writes "kelvctl: <message>" as one line (control characters shown as '?') and returns the
+// failure status 1.
 int Fail(std::ostream& err, std::string_view message);
 
 // The whole program, for tests and main().

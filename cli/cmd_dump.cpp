@@ -36,7 +36,7 @@ int RunShow(const ShowArgs& args, std::ostream& out, std::ostream& err) {
         if (!packedLayout || *packedLayout == device::Layout::C)
             return Fail(err, "--layout takes A or B (where an I2C file's macros live)");
     }
-    const auto bytes = ReadInput(args.file, config::kFlashProfileFileSize, err);
+    const auto bytes = ReadInput(args.file, config::kFlashProfileFileSize + 1, err);
     if (!bytes) return 1;
     if (bytes->size() < config::kProfileFileFillOffset) {
         return Fail(err, args.file + ": too short for a profile file (" +

@@ -26,6 +26,22 @@ int RunPatch(Session& session, const std::string& file, std::ostream& out, std::
     }
     switch (mouse->service.ProgramPatch(code)) {
         case config::PatchResult::MouseBack:
+            if (const int failed = mouse->service.PatchWritesFailed(); failed > 0) {
+                return Fail(err, "programming the patch code failed: " + std::to_string(failed) +
+                                     (failed == 1 ? " report was" : " reports were") +
+                                     " refused or not answered; the mouse restarted and is back");
+            }
+            if (!mouse->service.RestartAccepted()) {
+                return Fail(err,
+                            "programmed the patch code, but the mouse refused to restart: it "
+                            "runs the old code until it next starts");
+            }
+            if (mouse->Layout() == device::Layout::None ||
+                mouse->Link().IdentityReportsFailed() > 0) {
+                return Fail(err,
+                            "programmed the patch code; the mouse restarted and is back, but "
+                            "did not tell what it is");
+            }
             out << "programmed the patch code; the mouse restarted and is back\n";
             return 0;
         case config::PatchResult::MouseGone:

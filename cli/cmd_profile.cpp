@@ -48,7 +48,7 @@ int PrintLoadChanges(Mouse& mouse, const std::vector<std::uint8_t>& bytes, const
 int RunLoad(Session& session, const std::string& file, bool dryRun, std::ostream& out,
             std::ostream& err) {
     // The file is read before the mouse is touched, so an unreadable file starts no transfer.
-    const auto bytes = ReadInput(file, config::kFlashProfileFileSize, err);
+    const auto bytes = ReadInput(file, config::kFlashProfileFileSize + 1, err);
     if (!bytes) return 1;
     auto mouse = Connect(session, true, err);
     if (!mouse) return 1;

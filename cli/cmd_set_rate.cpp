@@ -32,6 +32,13 @@ int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
         return Fail(err, "report rate set to " + std::to_string(hz) +
                              " Hz, but the mouse did not come back after its restart");
     }
+    if (!mouse->service.RestartAccepted()) {
+        return Fail(err, "report rate set to " + std::to_string(hz) +
+                             " Hz, but the mouse refused to restart: it runs at " +
+                             std::to_string(before) + " Hz until it next starts");
+    }
+    if (mouse->Layout() == device::Layout::None || mouse->Link().IdentityReportsFailed() > 0)
+        return Fail(err, "the mouse restarted and is back, but did not tell what it is");
     // Back and identified: read what it holds now.
     session.ForgetFailedReports();
     mouse->service.ReadSections(mouse->image);

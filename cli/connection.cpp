@@ -51,7 +51,14 @@ bool Connection::Open(std::string& error) {
         error = Texts().Text("Str100") + " (" + ids + ")";
         return false;
     }
-    switch (link_.ReadDevInfo()) {
+    const device::DevInfoResult result = link_.ReadDevInfo();
+    if (const int failed = link_.IdentityReportsFailed();
+        failed > 0 && result != device::DevInfoResult::MouseLeft) {
+        error = "the mouse did not answer when asked what it is: " + std::to_string(failed) +
+                (failed == 1 ? " report was" : " reports were") + " refused or not answered";
+        return false;
+    }
+    switch (result) {
         case device::DevInfoResult::Accepted:
             return true;
         case device::DevInfoResult::CommandRefused:
@@ -62,6 +69,9 @@ bool Connection::Open(std::string& error) {
             return false;
         case device::DevInfoResult::UnknownMacroStorage:
             error = "the mouse reported a macro storage kind this program does not know";
+            return false;
+        case device::DevInfoResult::MouseLeft:
+            error = "the mouse left while it was identified";
             return false;
         case device::DevInfoResult::Mismatch:
             error = Texts().Text("Str102");

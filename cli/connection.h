@@ -16,8 +16,9 @@ class Connection : private device::Host, private device::LinkListener {
     explicit Connection(Session& session);
 
     // Opens the mouse and asks its identity. False with `error` (one line) when the mouse is
-    // not found, refuses the query, or does not fit this build; the link then stays as it is,
-    // so callers may still print what was learnt. A mouse this user may not open is named,
+    // not found, leaves, refuses or leaves unanswered a report of the query (the window would
+    // guess from the missing answer), or does not fit this build; the link then stays as it
+    // is, so callers may still print what was learnt. A mouse this user may not open is named,
     // with the udev rule that lets it.
     bool Open(std::string& error);
 

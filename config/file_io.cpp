@@ -1,14 +1,19 @@
 #include "config/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
+#include <string_view>
 
 namespace kelv::config {
 namespace {
@@ -38,11 +43,47 @@ class Fd {
     int fd_;
 };
 
+// Temporary files are "<name>.kelvtmp-<pid>-<count>-<random>" beside the file they replace:
+// plainly ours, and naming the process that writes them.
+constexpr std::string_view kTempMark = ".kelvtmp-";
+
 std::string TempSuffix() {
     static std::atomic<unsigned> counter{0};
     static thread_local std::mt19937 rng{std::random_device{}()};
-    return ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
-           std::to_string(rng() % 1000000);
+    return std::string(kTempMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+           "-" + std::to_string(rng() % 1000000);
+}
+
+// The writer's process ID of one of our temporary files; nullopt for any other name.
+std::optional<pid_t> TempWriter(std::string_view name) {
+    const std::size_t mark = name.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    std::string_view rest = name.substr(mark + kTempMark.size());
+    long long numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), numbers[i]);
+        if (ec != std::errc() || end == rest.data()) return std::nullopt;
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        if (i < 2) {
+            if (rest.empty() || rest.front() != '-') return std::nullopt;
+            rest.remove_prefix(1);
+        }
+    }
+    if (!rest.empty() || numbers[0] <= 0 || numbers[0] > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return static_cast<pid_t>(numbers[0]);
+}
+
+// A writer killed between creating its temporary file and the rename leaves it behind: every
+// save removes those in its folder whose writer is gone.
+void RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const auto writer = TempWriter(it->path().filename().native());
+        if (!writer || *writer == ::getpid()) continue;
+        if (::kill(*writer, 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
+    }
 }
 
 // The file a save should replace: a symbolic link's final target, else the path itself.
@@ -109,6 +150,8 @@ WriteFileResult WriteFileAtomic(const std::filesystem::path& path,
     if (::faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
         ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return {false, ErrorText(path, errno)};
+    const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    RemoveStaleTemporaries(dir);
     std::filesystem::path temp;
     int fdValue = -1;
     for (int attempt = 0; attempt < 100 && fdValue < 0; ++attempt) {
@@ -152,7 +195,6 @@ WriteFileResult WriteFileAtomic(const std::filesystem::path& path,
         return {false, ErrorText(path, err)};
     }
     // The rename itself reaches the disk with the directory.
-    const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
     return {true, {}};

@@ -32,7 +32,9 @@ ReadFileResult ReadFile(const std::filesystem::path& path,
 
 // Writes a temporary file beside `path`, syncs it and renames it over `path`, so that readers
 // see either the old file or the whole new one. On failure the old file is left as it was and
-// the temporary file is removed. A symbolic link is followed: its target is replaced. An
+// the temporary file is removed. A writer killed half-way leaves its temporary file
+// ("<name>.kelvtmp-<pid>-..."); the next save into the same folder removes it once that
+// process is gone. A symbolic link is followed: its target is replaced. An
 // existing file the caller has no write permission for is refused (EACCES), not replaced.
 WriteFileResult WriteFileAtomic(const std::filesystem::path& path,
                                 std::span<const std::uint8_t> bytes);

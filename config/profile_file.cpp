@@ -33,12 +33,19 @@ std::vector<std::uint8_t> EncodeProfileFile(const ParameterSection& parameter,
     return file;
 }
 
+std::size_t MaxProfileFileSize(StorageKind storage) {
+    return storage == StorageKind::I2C ? kI2CProfileFileSize : kFlashProfileFileSize;
+}
+
 ProfileLoadResult DecodeProfileFile(std::span<const std::uint8_t> file, StorageKind storage,
                                     ProfileFileContents& target) {
     using detail::CopyAvailable;
     const bool markerOk =
         !file.empty() && (storage == StorageKind::None || StorageFromMarker(file[0]) == storage);
     if (!markerOk) return {false, std::string(kProfileLoadErrorText)};
+    if (const std::size_t most = MaxProfileFileSize(storage); file.size() > most) {
+        return {false, "larger than a profile file (" + std::to_string(most) + " bytes at most)"};
+    }
 
     CopyAvailable(file, kProfileFileParameterOffset, target.parameter);
     CopyAvailable(file, kProfileFileProfileOffset, target.profile);

@@ -47,10 +47,16 @@ struct ProfileLoadResult {
     std::string error;  // kProfileLoadErrorText when refused
 };
 
+// The longest profile file of a kind: 768 or 9472 bytes; with no kind known, where only the
+// sections are taken, a file of either kind (9472).
+std::size_t MaxProfileFileSize(StorageKind storage);
+
 // Takes a file over `target`, which holds the current values: bytes the file lacks keep them,
-// bytes beyond the layout are ignored, checksums are not verified. The marker (byte 0) must be
-// 0xE0 for I2C and 0xF0 for Flash; with no kind known only the sections are taken. An empty
-// file is refused too. A refused file leaves `target` untouched.
+// checksums are not verified. The marker (byte 0) must be 0xE0 for I2C and 0xF0 for Flash
+// (kProfileLoadErrorText otherwise); with no kind known only the sections are taken. An empty
+// file is refused too, and so is one longer than MaxProfileFileSize, which is no profile file
+// (its error says so, for the caller to put its name before). A refused file leaves `target`
+// untouched. Read one byte more than MaxProfileFileSize to have a longer file refused.
 ProfileLoadResult DecodeProfileFile(std::span<const std::uint8_t> file, StorageKind storage,
                                     ProfileFileContents& target);
 

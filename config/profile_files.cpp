@@ -41,8 +41,9 @@ FileOutcome ProfileFiles::Load() {
         context_.Notices().Message("Str022");
         return FileOutcome::NotConnected;
     }
-    // Bytes beyond the Flash layout are never taken, so a huge file costs no more than that.
-    const ReadFileResult file = ReadFile(*chosen, kFlashProfileFileSize);
+    // One byte past the longest profile file, so that a longer file is refused, not cut; a
+    // huge file costs no more than that.
+    const ReadFileResult file = ReadFile(*chosen, kFlashProfileFileSize + 1);
     if (!file.ok) {
         context_.Notices().MessageText(file.error);
         return FileOutcome::FileError;
@@ -50,7 +51,9 @@ FileOutcome ProfileFiles::Load() {
     const ProfileLoadResult loaded =
         transfer_.LoadProfile(file.bytes, context_.Image(), context_.Store());
     if (!loaded.ok) {
-        context_.Notices().MessageText(loaded.error);
+        // The system's own words for a file of another kind; anything else names the file.
+        context_.Notices().MessageText(
+            loaded.error == kProfileLoadErrorText ? loaded.error : *chosen + ": " + loaded.error);
         return FileOutcome::Refused;
     }
     return FileOutcome::Done;

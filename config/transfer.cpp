@@ -150,8 +150,19 @@ void TransferService::PumpWait(std::uint64_t micros) {
 void TransferService::ReadAll(ConfigImage& image, macros::MacroStore& store) {
     TransferListener& listener = Listener();
     Begin();
-    ReadSections(image);
-    ReadMacros(link_.CurrentLayout(), store);
+    // Read into copies: a mouse that leaves half-way changes nothing, and the window goes to
+    // its no-device state at once instead of showing what the mouse never sent.
+    link_.ForgetFailedReports();
+    ConfigImage readImage = image;
+    macros::MacroStore readStore = store;
+    ReadSections(readImage);
+    ReadMacros(link_.CurrentLayout(), readStore);
+    if (link_.MouseLeft()) {
+        End();
+        return;
+    }
+    image = std::move(readImage);
+    store = std::move(readStore);
     listener.MacrosChanged();
     image.LoadPagesFromDevice();
     listener.PagesChanged();
@@ -227,8 +238,10 @@ PatchResult TransferService::ProgramPatch(const PatchCode& code) {
     host_.ShowBusy();
     host_.PumpMessages();
     const PatchDescriptor descriptor = CheckPatchCodeSection(code);
+    link_.ForgetFailedReports();
     link_.WriteMemory(mm::kPatchCodeAddress, mm::kPatchCodeLength, code);
     link_.WriteMemory(mm::kPatchDescriptorAddress, mm::kPatchDescriptorLength, descriptor);
+    patchWritesFailed_ = link_.FailedReports();
     listener.UnblockPages();
     return RestartMouse() ? PatchResult::MouseBack : PatchResult::MouseGone;
 }
@@ -238,7 +251,7 @@ bool TransferService::RestartMouse() {
     // for the mouse leaving the bus.
     link_.StopDevTimer();
     clock_.SleepMicros(kRestartPauseMicros);
-    link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
+    restartAccepted_ = link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
     link_.DeviceLost();
     host_.PumpMessages();
     for (int i = 0; i < kRefindSteps; ++i) PumpWait(kRefindStepMicros);

@@ -101,7 +101,8 @@ class TransferService : public MouseRestart {
 
     // --- Whole-configuration flows (DevTimer stopped during, restarted after) ---
     // The read cycle after identification: sections, macros of the link's layout, then the
-    // page copies from the device side.
+    // page copies from the device side. A mouse that leaves during the read changes nothing:
+    // the link shows the no-device state (DeviceLink::MouseLeft) and the pages stay.
     void ReadAll(ConfigImage& image, macros::MacroStore& store);
     // Reset: the defaults into the device-side copies and the store, the pages from them, then
     // both sections and the whole macro area to the mouse.
@@ -125,6 +126,12 @@ class TransferService : public MouseRestart {
     // Stops the presence timer, then restarts the mouse and searches for it as above. A mouse
     // that is found is identified, which reads it again in the window.
     bool RestartMouse() override;
+    // Whether the mouse took the restart command of the last RestartMouse or ProgramPatch. One
+    // that refused it never left and runs as before until it next starts, although it is
+    // "found again".
+    bool RestartAccepted() const { return restartAccepted_; }
+    // Reports of the last ProgramPatch's code and descriptor writes that failed.
+    int PatchWritesFailed() const { return patchWritesFailed_; }
 
   private:
     TransferListener& Listener() { return listener_ ? *listener_ : noListener_; }
@@ -137,6 +144,8 @@ class TransferService : public MouseRestart {
     device::Host& host_;
     TransferListener* listener_ = nullptr;
     TransferListener noListener_;
+    bool restartAccepted_ = false;
+    int patchWritesFailed_ = 0;
 };
 
 // --- Profile files over the image and the store ---

@@ -121,9 +121,11 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
     // A search replaces whatever the link held; the old handles close as they are replaced.
     DropHandles();
     bool found = false;
+    int opened = 0;
     for (const std::string& path : port_.ListInterfaces()) {
         HidHandle handle = port_.Open(path);
         if (!handle) continue;
+        ++opened;
         HidAttributes attributes;
         std::uint16_t length = 0;
         if (!handle->GetAttributes(attributes) || !handle->GetFeatureReportLength(length)) {
@@ -146,6 +148,10 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
         // Half a link can neither read nor identify the mouse; treat it as not found.
         DropHandles();
     }
+    if (Connected()) {
+        foundAmong_ = opened;
+        lostNoticeShown_ = false;
+    }
     return found && Connected();
 }
 
@@ -161,9 +167,16 @@ void DeviceLink::DevTimerTimer() {
         if (a == b) ++agreeing;
         count = a;
     }
-    if (count == lastHidCount_ || agreeing < 2) return;
+    if (agreeing < 2) return;
+    if (count == lastHidCount_) {
+        if (!Connected()) NoticeDeniedMouse();
+        return;
+    }
 
-    if (count < lastHidCount_) {
+    // Kept before the search: a mouse that leaves while it is read is seen leaving from here.
+    const int last = lastHidCount_;
+    lastHidCount_ = count;
+    if (count < last) {
         DeviceLost();
     } else {
         for (int step = 0; step < 21; ++step) {
@@ -177,15 +190,14 @@ void DeviceLink::DevTimerTimer() {
             DeviceLost();
         }
     }
-    lastHidCount_ = count;
 }
 
 bool DeviceLink::ReFindDev() {
     DropHandles();
     std::uint16_t version = 0;
     if (OpenDevice(ids_.vendorId, ids_.productId, version)) {
-        ReadDevInfo();
-        return true;
+        // The no-device state is shown already when it left again while it was asked.
+        return ReadDevInfo() != DevInfoResult::MouseLeft;
     }
     // The interfaces there now are what the presence timer compares with: a mouse that comes
     // back later raises the count, and is found, even when no tick saw it away.
@@ -194,7 +206,27 @@ bool DeviceLink::ReFindDev() {
     return false;
 }
 
+bool DeviceLink::MouseDenied() {
+    for (const HidInterfaceInfo& row : port_.Describe()) {
+        if (!row.openable && row.attributes.vendorId == ids_.vendorId &&
+            row.attributes.productId == ids_.productId &&
+            row.featureReportLength == kReportLength) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DeviceLink::NoticeDeniedMouse() {
+    if (!MouseDenied()) {
+        lostNoticeShown_ = false;
+    } else if (!lostNoticeShown_) {
+        DeviceLost();
+    }
+}
+
 void DeviceLink::DeviceLost() {
+    lostNoticeShown_ = true;
     if (listener_) listener_->DeviceLost();
     chipStorage_.clear();
     macroStorage_.clear();
@@ -202,6 +234,15 @@ void DeviceLink::DeviceLost() {
     // runs meanwhile must not have its fresh handles dropped afterwards.
     DropHandles();
     host_.ShowMessage(texts_->Text("Str100") + "\r" + texts_->Text("Str101"));
+}
+
+bool DeviceLink::MouseLeft() {
+    if (failedReports_ == 0) return false;
+    const int count = CountHidInterfaces();
+    if (count >= foundAmong_) return false;
+    lastHidCount_ = count;
+    DeviceLost();
+    return true;
 }
 
 void DeviceLink::CloseDevice() {
@@ -219,8 +260,19 @@ DevInfoResult DeviceLink::ReadDevInfo() {
     // A previous mouse's answer must not decide this one's layout.
     chipStorage_.clear();
     macroStorage_.clear();
-    if (!SendCommand(command::kDeviceInfo, 0, 0, 0, 0)) return DevInfoResult::CommandRefused;
+    failedReports_ = 0;
+    // Kept before anything is decided: a decision may start a whole read cycle.
+    const auto asked = [this](DevInfoResult result) {
+        identityReportsFailed_ = failedReports_;
+        return result;
+    };
+    // A mouse that left while it was asked gets the no-device notice, not a verdict on what
+    // its missing answer reads as (0xFF: an unknown kind, or a Flash mismatch).
+    if (!SendCommand(command::kDeviceInfo, 0, 0, 0, 0)) {
+        return asked(MouseLeft() ? DevInfoResult::MouseLeft : DevInfoResult::CommandRefused);
+    }
     ReadData();
+    if (MouseLeft()) return asked(DevInfoResult::MouseLeft);
     chipType_ = replyBuffer_[3];
     if (auto height = KeyMenuHeightForChip(chipType_); height && listener_) {
         listener_->KeyMenuHeightChanged(*height);
@@ -232,16 +284,18 @@ DevInfoResult DeviceLink::ReadDevInfo() {
         chipStorage_ = std::string(kStorageFlash);
         std::array<std::uint8_t, 1> modeFlags{};
         ReadSection(0, 6, 1, modeFlags);
+        if (MouseLeft()) return asked(DevInfoResult::MouseLeft);
         macroStorage_ = MacroStorageFromModeFlags(modeFlags[0]);
-        if (macroStorage_.empty()) return DevInfoResult::UnknownMacroStorage;
+        if (macroStorage_.empty()) return asked(DevInfoResult::UnknownMacroStorage);
         mismatch = (macroStorage_ == kStorageI2c && imageStorage_ == kStorageFlash) ||
                    (macroStorage_ == kStorageFlash && imageStorage_ == kStorageI2c);
     } else if (storage == 0xC0) {
         chipStorage_ = std::string(kStorageI2c);
         mismatch = imageStorage_ == kStorageFlash;
     } else {
-        return DevInfoResult::UnknownChipStorage;
+        return asked(DevInfoResult::UnknownChipStorage);
     }
+    asked(DevInfoResult::Accepted);
 
     if (mismatch) {
         host_.ShowMessage(texts_->Text("Str102"));
@@ -255,11 +309,17 @@ DevInfoResult DeviceLink::ReadDevInfo() {
 // --- Report exchange ---
 
 bool DeviceLink::SetFeatureReport(const HidHandle& handle, const Report& report) {
-    return handle && handle->SetFeature(report);
+    if (!handle) return false;
+    const bool sent = handle->SetFeature(report);
+    if (!sent) ++failedReports_;
+    return sent;
 }
 
 bool DeviceLink::GetFeatureReport(const HidHandle& handle, Report& report) {
-    return handle && handle->GetFeature(report);
+    if (!handle) return false;
+    const bool fetched = handle->GetFeature(report);
+    if (!fetched) ++failedReports_;
+    return fetched;
 }
 
 bool DeviceLink::SendCommand(std::uint8_t code, std::uint8_t a, std::uint8_t b, std::uint8_t c,

@@ -89,6 +89,7 @@ enum class DevInfoResult {
     UnknownChipStorage,   // storage byte neither 0x80 nor 0xC0
     UnknownMacroStorage,  // Flash chip whose parameter byte 6 has bits 7-6 = 00 or 01
     Mismatch,             // Str102 shown
+    MouseLeft,            // the mouse left while it was asked; the no-device state is shown
 };
 
 class DeviceLink {
@@ -131,20 +132,37 @@ class DeviceLink {
     // one that answered the data probe. True only when both handles are valid.
     bool OpenDevice(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t& versionNumber);
     // Handler of DevTimer (every kDevTimerIntervalMs). Does nothing while the timer is stopped.
+    // Only interfaces that open are counted, so a mouse whose node is there but may not be
+    // opened (no udev rule) never raises the count: while no mouse is connected, such a node
+    // gets the no-device notice once, as a search that fails does, and again only after it
+    // was gone.
     void DevTimerTimer();
     void StopDevTimer() { devTimerRunning_ = false; }
     void StartDevTimer() { devTimerRunning_ = true; }
     bool DevTimerRunning() const { return devTimerRunning_; }
-    // Forgets the handles and searches again at once; true when the mouse was found. When it
-    // is not, the presence timer takes the interfaces there now as its last count.
+    // Forgets the handles and searches again at once; true when the mouse was found (and did
+    // not leave again while it was identified). When it is not, the presence timer takes the
+    // interfaces there now as its last count.
     bool ReFindDev();
     // No-device state: listener, storage kinds cleared, handles dropped, Str100 "\r" Str101 shown.
     void DeviceLost();
+    // Reports sent or fetched on a kept handle that failed, since ForgetFailedReports.
+    int FailedReports() const { return failedReports_; }
+    void ForgetFailedReports() { failedReports_ = 0; }
+    // After a transfer: when reports failed and fewer interfaces are present than when the
+    // mouse was found, it has left. Then the presence timer's own step runs at once (the
+    // no-device state and its notice, the new count kept as LastHidCount) and the result is
+    // true, so that what the transfer got is not taken for what the mouse holds.
+    bool MouseLeft();
     // Drops both handles without any notice (window closing).
     void CloseDevice();
 
     // --- Identity ---
     DevInfoResult ReadDevInfo();
+    // Reports of the last ReadDevInfo that were refused or not answered. The window takes the
+    // missing answers as 0xFF bytes (a Flash chip whose mode byte is missing counts as layout
+    // C); a caller that must not guess can tell.
+    int IdentityReportsFailed() const { return identityReportsFailed_; }
 
     // --- Report exchange ---
     bool SetFeatureReport(const HidHandle& handle, const Report& report);
@@ -187,6 +205,9 @@ class DeviceLink {
     // One piece write with the busy pop-up and the pause the mouse needs to store it.
     bool WritePiece(const Report& report);
     void DropHandles();
+    // An interface with the mouse's IDs and report length that does not open.
+    bool MouseDenied();
+    void NoticeDeniedMouse();
 
     HidPort& port_;
     Clock& clock_;
@@ -199,6 +220,10 @@ class DeviceLink {
     DeviceIds ids_;
     std::uint16_t featureLength_ = 0;
     int lastHidCount_ = 0;
+    int foundAmong_ = 0;  // interfaces that opened in the search that found the mouse
+    int failedReports_ = 0;
+    int identityReportsFailed_ = 0;
+    bool lostNoticeShown_ = false;  // since the mouse was last found
     bool timerBusy_ = false;
     bool devTimerRunning_ = true;
     std::string imageStorage_;

@@ -98,6 +98,9 @@ class VirtualMouse {
         listener_ = std::move(listener);
     }
     int FetchCount() const { return fetches_; }
+    // Reports and command reports handled so far, for arming a fault N reports from now.
+    int ReportCount() const { return reports_; }
+    int CommandCount() const { return commands_; }
 
   private:
     bool Accept(int iface, const Report& report);

@@ -10,8 +10,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The fault sweeps try every 11th report only here: the whole sweep runs in the normal build.
+export KELV_FAULT_SWEEP_STRIDE="${KELV_FAULT_SWEEP_STRIDE:-11}"
 (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2)
-seconds="${FUZZ_SECONDS:-30}"
+# 20 s a target: the eighteen targets take six minutes in all.
+seconds="${FUZZ_SECONDS:-20}"
 shopt -s nullglob
 while IFS= read -r f; do
   corpus="$root/tests/fuzz/corpus/$(basename "$f")"

@@ -136,6 +136,15 @@ TEST_F(FilesTest, RefusedOrCancelledLoadsAndSavesChangeNothing) {
          QString::fromStdString((dir / "").string()) + ": " + std::strerror(EISDIR)},
         {"vanished", false, true, [this] { files.answers = {Path("gone.bin")}; },
          QString::fromStdString(Path("gone.bin")) + ": " + std::strerror(ENOENT)},
+        {"over-large", false, true,
+         [this] {
+             Bytes huge(1 << 20, 0);
+             huge[0] = FlashBuild() ? 0xF0 : 0xE0;
+             Write("huge.bin", huge);
+             files.answers = {Path("huge.bin")};
+         },
+         QString::fromStdString(Path("huge.bin")) + ": larger than a profile file (" +
+             QString::number(FileSizeOfTheBuild()) + " bytes at most)"},
         {"no folder", true, true, [this] { files.answers = {Path("none/p")}; },
          QString::fromStdString(Path("none/p.bin")) + ": " + std::strerror(ENOENT)},
         {"load cancelled", false, true, [] {}, ""},

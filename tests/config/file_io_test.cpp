@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
 namespace kelv::config {
 namespace {
@@ -155,6 +160,87 @@ TEST_F(FileIoTest, AFileWithoutWritePermissionIsNotReplaced) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile(path).bytes, old);
     EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A process writing a profile-sized file over and over, killed at a random moment, many
+// times: the file is always the old one or one of the new ones whole, and the temporary file a
+// killed writer leaves goes with the next save into the folder.
+// Root reads any file: the check runs in a child that has given up root.
+TEST_F(FileIoTest, AFileWithoutReadPermissionIsReportedNotRead) {
+    const fs::path path = dir / "secret.bin";
+    ASSERT_TRUE(WriteFileAtomic(path, Bytes(20, 4)).ok);
+    ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        const ReadFileResult r = ReadFile(path);
+        const bool expected =
+            !r.ok && r.bytes.empty() && r.error == path.string() + ": " + std::strerror(EACCES);
+        ::_exit(expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(FileIoTest, AWriterKilledAnywhereLeavesAWholeFileAndNoTemporaryForLong) {
+    const fs::path path = dir / "profile.bin";
+    const std::vector<std::vector<std::uint8_t>> versions = {Bytes(768, 1), Bytes(9472, 2),
+                                                             Bytes(768, 3)};
+    ASSERT_TRUE(WriteFileAtomic(path, versions[0]).ok);
+    std::mt19937 random(20240611);
+    int caughtHalfway = 0;
+    for (int round = 0; round < 150; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (std::size_t k = 1;; k = k % 2 + 1) WriteFileAtomic(path, versions[k]);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+
+        const ReadFileResult now = ReadFile(path);
+        ASSERT_TRUE(now.ok) << now.error;
+        ASSERT_NE(std::find(versions.begin(), versions.end(), now.bytes), versions.end())
+            << "torn after round " << round << ": " << now.bytes.size() << " bytes";
+        // At most the temporary files of the writer just killed and of the one before it,
+        // which this one's first save may not have reached.
+        const std::size_t temporaries = EntryCount() - 1;
+        ASSERT_LE(temporaries, 2u) << round;
+        caughtHalfway += temporaries > 0;
+    }
+    std::printf("%d of 150 writers were killed with their temporary file written\n", caughtHalfway);
+    ASSERT_TRUE(WriteFileAtomic(path, versions[0]).ok);
+    EXPECT_EQ(EntryCount(), 1u);
+}
+
+// Only our own temporary files of writers that are gone: not those of a writer still running,
+// nor anything else that looks a little like them.
+TEST_F(FileIoTest, ASaveRemovesOnlyTheTemporaryFilesOfWritersThatAreGone) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"a.bin.kelvtmp-" + dead + "-0-123456", true},
+        {"other.bin.kelvtmp-" + dead + "-7-1", true},
+        {"a.bin.kelvtmp-" + alive + "-0-123456", false},
+        {"a.bin.kelvtmp-" + dead + "-0-123456.txt", false},
+        {"a.bin.kelvtmp-" + dead + "-0", false},
+        {".kelvtmp-" + dead + "-0-1", false},
+        {"a.bin.tmp." + dead + ".0.1", false},
+        {"notes.txt", false},
+    };
+    for (const auto& c : cases) std::ofstream(dir / c.name) << "x";
+    ASSERT_TRUE(WriteFileAtomic(dir / "a.bin", Bytes(4, 2)).ok);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
 }
 
 TEST(BinExtension, AlwaysAppended) {

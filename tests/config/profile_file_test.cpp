@@ -84,8 +84,10 @@ TEST(ProfileFile, MarkerMustMatchTheStorageKind) {
     };
     for (const Case& c : cases) {
         const ProfileFileContents in = Contents(c.marker);
-        const auto file =
-            EncodeProfileFile(in.parameter, in.profile, StorageKind::Flash, in.macros);
+        // A file of the size the kind reads, so that only the marker decides.
+        const auto file = EncodeProfileFile(
+            in.parameter, in.profile,
+            c.storage == StorageKind::I2C ? StorageKind::I2C : StorageKind::Flash, in.macros);
         ProfileFileContents target{};
         const ProfileFileContents before = target;
         const ProfileLoadResult r = DecodeProfileFile(file, c.storage, target);
@@ -144,17 +146,28 @@ TEST(ProfileFile, EmptyFileIsRefused) {
     }
 }
 
+// Random bytes of any length stay in bounds; a file longer than a profile file of its kind is
+// no profile file and is refused without a change.
 TEST(ProfileFile, OversizedAndRandomFilesStayInBounds) {
     std::mt19937 rng(11);
-    for (const std::size_t size : {769u, 9473u, 70000u, 2u, 257u, 1281u}) {
+    for (const std::size_t size : {769u, 9472u, 9473u, 70000u, 2u, 257u, 768u, 1281u}) {
         std::vector<std::uint8_t> file(size);
         for (auto& b : file) b = static_cast<std::uint8_t>(rng());
         for (const auto& [storage, marker] : {std::pair{StorageKind::I2C, std::uint8_t{0xE0}},
                                               std::pair{StorageKind::Flash, std::uint8_t{0xF0}}}) {
+            SCOPED_TRACE(size);
             file[0] = marker;
             ProfileFileContents target{};
-            ASSERT_TRUE(DecodeProfileFile(file, storage, target).ok);
-            EXPECT_EQ(target.parameter[1], file[1]);
+            const ProfileLoadResult r = DecodeProfileFile(file, storage, target);
+            const std::size_t most = storage == StorageKind::I2C ? 768 : 9472;
+            EXPECT_EQ(r.ok, size <= most);
+            if (r.ok) {
+                EXPECT_EQ(target.parameter[1], file[1]);
+            } else {
+                EXPECT_EQ(r.error, "larger than a profile file (" + std::to_string(most) +
+                                       " bytes at most)");
+                EXPECT_EQ(target.parameter, ParameterSection{});
+            }
         }
     }
 }

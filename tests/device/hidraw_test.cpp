@@ -120,6 +120,42 @@ struct HidrawRig {
     DeviceLink link;
 };
 
+// The mouse's node as it is without the udev rule: listed, but it does not open, so it never
+// raises the count of interfaces that do. The no-device notice comes once, whether another
+// interface opens (the count rose and the search failed) or none does, and again when the node
+// has been away.
+TEST(Hidraw, AMouseThatMayNotBeOpenedGetsTheNoDeviceNoticeOnce) {
+    for (const bool keyboardOpens : {true, false}) {
+        SCOPED_TRACE(keyboardOpens ? "the keyboard opens" : "nothing opens");
+        HidrawRig rig;
+        rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"].openable = false;
+        rig.kernel.nodes[rig.tree.Dev() + "/hidraw0"].openable = keyboardOpens;
+        rig.kernel.nodes[rig.tree.Dev() + "/hidraw1"].openable = false;
+        const std::string notice =
+            "No Device Found\rPlease check your device is attached to USB port";
+        for (int tick = 0; tick < 3; ++tick) rig.link.DevTimerTimer();
+        EXPECT_FALSE(rig.link.Connected());
+        EXPECT_EQ(rig.host.messages, std::vector<std::string>{notice});
+
+        rig.kernel.nodes.erase(rig.tree.Dev() + "/hidraw2");  // unplugged
+        std::filesystem::remove_all(rig.tree.Sysfs() + "/class/hidraw/hidraw2");
+        rig.link.DevTimerTimer();
+        EXPECT_EQ(rig.host.messages.size(), 1u);
+        rig.tree.AddNode("hidraw2", 3, kVendor, kProduct, "HID Gaming mouse",
+                         testing::kVendorCommandCollection, "0105");
+        rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"] = {kVendor, kProduct, false, &rig.mouse};
+        rig.link.DevTimerTimer();
+        rig.link.DevTimerTimer();
+        EXPECT_EQ(rig.host.messages, (std::vector<std::string>{notice, notice}));
+
+        // With the rule in place it opens: found and read, no further notice.
+        rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"].openable = true;
+        rig.link.DevTimerTimer();
+        EXPECT_TRUE(rig.link.Connected());
+        EXPECT_EQ(rig.host.messages.size(), 2u);
+    }
+}
+
 TEST(Hidraw, ListsNodesInNumericOrderWithWhatSysfsTells) {
     HidrawRig rig;
     std::filesystem::create_directories(rig.tree.Sysfs() + "/class/hidraw/not-a-node");

@@ -210,6 +210,40 @@ TEST(Identity, RefusedQueryLeavesTheMouseOpenAndUnread) {
     EXPECT_EQ(rig.listener.events, (std::vector<std::string>{"height 170", "read"}));
 }
 
+// The mouse leaves after the Nth report of its identification. Its missing answers read as 0xFF,
+// which would mean an unknown chip or, for a Flash chip, Flash macro storage and so a mismatch with
+// this I2C build: neither is said, only that it is gone.
+TEST(Identity, AMouseLeavingWhileAskedGetsTheNoDeviceNoticeOnly) {
+    const struct {
+        const char* name;
+        Layout layout;
+        int vanishAfter;  // reports of ReadDevInfo: 0x0D, its fetch, then (Flash) 0x06, its fetch
+    } cases[] = {
+        {"after the query", Layout::A, 1},
+        {"after the answer, Flash chip", Layout::B, 2},
+        {"after asking for the mode byte", Layout::B, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualMouseOptions options;
+        options.layout = c.layout;
+        Rig rig(options);
+        rig.link.DevTimerTimer();  // found, identified and counted
+        ASSERT_TRUE(rig.link.Connected());
+        ASSERT_EQ(rig.link.LastHidCount(), 1);
+        rig.listener.events.clear();
+        rig.mouse.Faults().vanishAfterReports = rig.mouse.ReportCount() + c.vanishAfter;
+
+        EXPECT_EQ(rig.link.ReadDevInfo(), DevInfoResult::MouseLeft);
+        EXPECT_FALSE(rig.link.Connected());
+        EXPECT_EQ(rig.link.LastHidCount(), 0);
+        EXPECT_EQ(rig.listener.events.back(), "lost");
+        EXPECT_EQ(rig.host.messages,
+                  std::vector<std::string>{
+                      "No Device Found\rPlease check your device is attached to USB port"});
+    }
+}
+
 TEST(Identity, DefaultImageGivesIdsAndBuildStorage) {
     const std::pair<std::uint8_t, const char*> markers[] = {
         {0xE0, "I2C"}, {0xF0, "Flash"}, {0x00, ""}, {0xE1, ""}};

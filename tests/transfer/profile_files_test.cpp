@@ -154,7 +154,17 @@ TEST_P(ProfileFilesTest, LoadTakesWhatTheFileHoldsOrSaysWhyNot) {
          FileOutcome::Refused, "Loading .bin is error!"},
         {"one byte", [&](FilesFixture& f) { f.Write("pick", {marker}); }, FileOutcome::Done, ""},
         {"whole", [&](FilesFixture& f) { f.Write("pick", whole); }, FileOutcome::Done, ""},
-        {"1 MB", [&](FilesFixture& f) { f.Write("pick", huge); }, FileOutcome::Done, ""},
+        // Longer than a profile file of its kind: no profile file, however it starts.
+        {"1 MB", [&](FilesFixture& f) { f.Write("pick", huge); }, FileOutcome::Refused,
+         "<path>: larger than a profile file (" + std::to_string(size) + " bytes at most)"},
+        {"one byte too long",
+         [&](FilesFixture& f) {
+             Bytes longer = whole;
+             longer.push_back(0);
+             f.Write("pick", longer);
+         },
+         FileOutcome::Refused,
+         "<path>: larger than a profile file (" + std::to_string(size) + " bytes at most)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,6 +154,44 @@ TEST_P(PerLayout, ReadAllFetchesSectionsThenMacroBlocksAndFillsTheStore) {
     EXPECT_EQ(f.rig.host.events[f.rig.host.events.size() - 2], "hide");
 }
 
+// The mouse leaves after the Nth report of the read: whatever arrived before is not taken,
+// the link shows the no-device state at once, and the pages are not told to refresh.
+TEST_P(PerLayout, AMouseLeavingDuringTheReadChangesNothing) {
+    class Pages : public TransferListener {
+      public:
+        void PagesChanged() override { ++refreshed; }
+        void MacrosChanged() override { ++refreshed; }
+        int refreshed = 0;
+    } pages;
+    for (const int after : {1, 20, 40, 100}) {
+        SCOPED_TRACE(after);
+        Fixture f(GetParam());
+        f.service.SetListener(&pages);
+        f.rig.link.DevTimerTimer();  // the presence timer has counted the mouse
+        ASSERT_EQ(f.rig.link.LastHidCount(), 1);
+        f.rig.listener.events.clear();
+        f.rig.host.messages.clear();
+        pages.refreshed = 0;
+        const ConfigImage image = f.image;
+        const MacroData macros = MacroDataFromStore(f.store);
+        std::ranges::fill(f.rig.mouse.Parameter(), 0x12);
+        f.rig.mouse.Faults().vanishAfterReports = f.rig.mouse.ReportCount() + after;
+
+        f.service.ReadAll(f.image, f.store);
+        EXPECT_EQ(f.image.ParameterBuffer(), image.ParameterBuffer());
+        EXPECT_EQ(f.image.ProfileBuffer(), image.ProfileBuffer());
+        EXPECT_EQ(f.image.PageParameter(), image.PageParameter());
+        EXPECT_TRUE(MacroDataFromStore(f.store) == macros);
+        EXPECT_EQ(pages.refreshed, 0);
+        EXPECT_EQ(f.rig.listener.events, std::vector<std::string>{"lost"});
+        EXPECT_EQ(f.rig.host.messages.size(), 1u);
+        EXPECT_FALSE(f.rig.link.Connected());
+        EXPECT_EQ(f.rig.link.LastHidCount(), 0);
+        EXPECT_TRUE(f.rig.link.DevTimerRunning());
+        EXPECT_EQ(f.rig.host.events.back(), "pump");
+    }
+}
+
 // Once the block named here has been asked for, every later memory read is refused: the
 // blocks after it must keep what the store held.
 TEST_P(PerLayout, RefusedBlockReadKeepsThePreviousContents) {
@@ -438,6 +476,29 @@ TEST(Patch, DescriptorDataReportsRestartAndSearch) {
                   f.rig.listener.events.end());
         EXPECT_EQ(f.rig.listener.events.back(), "read");  // identified again
         EXPECT_TRUE(f.rig.link.Connected());
+    }
+}
+
+// The flow goes on past refused reports as it always has; what was refused is told, so that
+// a caller does not take a mouse that never restarted, or half a patch, for done.
+TEST(Patch, RefusedWritesAndARefusedRestartAreTold) {
+    const struct {
+        const char* name;
+        std::uint8_t refused;  // command code
+        int failed;
+        bool restarted;
+    } cases[] = {
+        {"none", 0, 0, true},
+        {"code and descriptor", device::command::kWriteMemory, 2, true},
+        {"restart", device::command::kRestart, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(Layout::C);
+        if (c.refused != 0) f.rig.mouse.Faults().refusedCommands = {c.refused};
+        EXPECT_EQ(f.service.ProgramPatch(PatchCode{}), PatchResult::MouseBack);
+        EXPECT_EQ(f.service.PatchWritesFailed(), c.failed);
+        EXPECT_EQ(f.service.RestartAccepted(), c.restarted);
     }
 }
 

@@ -1,0 +1,47 @@
+// kelvctl's errors stay one line when they quote what they were given, line breaks and all.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+namespace kelv::cli {
+namespace {
+
+class NoWait : public device::Clock {
+  public:
+    std::uint64_t NowMicros() override { return now_; }
+    void SleepMicros(std::uint64_t micros) override { now_ += micros; }
+
+  private:
+    std::uint64_t now_ = 1;
+};
+
+TEST(OneLineErrors, ControlCharactersOfAQuotedArgumentShowAsQuestionMarks) {
+    const struct {
+        std::vector<std::string> args;
+        std::string quoted;
+    } cases[] = {
+        {{"set", "button", "3", "middle\nkey"}, "middle?key"},
+        {{"set", "button", "3", "macro:a\r\nb"}, "a??b"},
+        {{"load", "/nonexistent\n/p.bin"}, "/nonexistent?/p.bin"},
+        {{"set", "dpi", "2", "16\t00"}, "16?00"},
+        {{"dump", "--bogus\x1b[2J"}, "--bogus?[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        std::vector<std::string> line{"--virtual-mouse"};
+        line.insert(line.end(), c.args.begin(), c.args.end());
+        std::ostringstream out, err;
+        NoWait clock;
+        EXPECT_EQ(cli::Run(line, out, err, clock), 1);
+        EXPECT_TRUE(err.str().starts_with("kelvctl: ")) << err.str();
+        EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
+        EXPECT_NE(err.str().find(c.quoted), std::string::npos) << err.str();
+    }
+}
+
+}  // namespace
+}  // namespace kelv::cli
