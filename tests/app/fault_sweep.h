@@ -9,6 +9,7 @@
 #include <QListWidget>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -100,6 +101,13 @@ struct SweepCase {
 };
 inline void PrintTo(const SweepCase& c, std::ostream* os) {
     *os << c.name;
+}
+// The case's name as a test name, which allows letters and digits only.
+inline std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    return name;
 }
 
 // Reports, command reports and fetches of one run.

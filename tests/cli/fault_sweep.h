@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,20 +24,11 @@
 #include "config/file_io.h"
 #include "device/virtual_mouse.h"
 #include "resources/bundle.h"
+#include "tests/device/test_support.h"
 
 namespace kelv::cli::test {
 
 namespace fs = std::filesystem;
-
-// Time that passes only when someone waits.
-class FakeClock : public device::Clock {
-  public:
-    std::uint64_t NowMicros() override { return now_; }
-    void SleepMicros(std::uint64_t micros) override { now_ += micros; }
-
-  private:
-    std::uint64_t now_ = 1;
-};
 
 struct CliCase {
     const char* name;
@@ -46,6 +38,13 @@ struct CliCase {
 };
 inline void PrintTo(const CliCase& c, std::ostream* os) {
     *os << c.name;
+}
+// The case's name as a test name, which allows letters and digits only.
+inline std::string CaseName(const ::testing::TestParamInfo<CliCase>& info) {
+    std::string name;
+    for (const char ch : std::string(info.param.name))
+        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+    return name;
 }
 
 struct CliResult {
@@ -253,7 +252,7 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
     }
 
   private:
-    FakeClock clock_;
+    device::testing::FakeClock clock_;
     fs::path dir_;
     std::vector<std::uint8_t> mouse_;
     std::map<std::string, std::size_t> expectedSizes_;

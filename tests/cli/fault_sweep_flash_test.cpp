@@ -24,13 +24,7 @@ TEST_P(CliFaultSweep, EveryFaultAtEveryReport) {
     Sweep();
 }
 
-INSTANTIATE_TEST_SUITE_P(LayoutC, CliFaultSweep, ::testing::ValuesIn(kCases),
-                         [](const auto& param) {
-                             std::string name;
-                             for (const char ch : std::string(param.param.name))
-                                 if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(LayoutC, CliFaultSweep, ::testing::ValuesIn(kCases), test::CaseName);
 
 }  // namespace
 }  // namespace kelv::cli

@@ -18,21 +18,13 @@
 
 #include "cli/cli.h"
 #include "config/file_io.h"
+#include "tests/device/test_support.h"
 
 namespace kelv::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-class NoWait : public device::Clock {
-  public:
-    std::uint64_t NowMicros() override { return now_; }
-    void SleepMicros(std::uint64_t micros) override { now_ += micros; }
-
-  private:
-    std::uint64_t now_ = 1;
-};
 
 class FileErrors : public ::testing::Test {
   protected:
@@ -76,7 +68,7 @@ class FileErrors : public ::testing::Test {
             std::vector<std::string> line{"--virtual-mouse"};
             line.insert(line.end(), args.begin(), args.end());
             std::ostringstream out, err;
-            NoWait clock;
+            kelv::device::testing::FakeClock clock;
             const int status = cli::Run(line, out, err, clock);
             const std::string text = err.str();
             if (::write(pipeFds[1], text.data(), text.size()) < 0) ::_exit(98);

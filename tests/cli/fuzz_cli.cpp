@@ -14,17 +14,9 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "tests/device/test_support.h"
 
 namespace {
-
-class NoWait : public kelv::device::Clock {
-  public:
-    std::uint64_t NowMicros() override { return now_; }
-    void SleepMicros(std::uint64_t micros) override { now_ += micros; }
-
-  private:
-    std::uint64_t now_ = 1;
-};
 
 std::filesystem::path Sandbox() {
     static const std::filesystem::path folder = [] {
@@ -66,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         word.clear();
     }
     std::ostringstream out, err;
-    NoWait clock;
+    kelv::device::testing::FakeClock clock;
     const int status = kelv::cli::Run(args, out, err, clock);
     if (status != 0 && status != 1) __builtin_trap();
     const std::string text = err.str();

@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "tests/device/test_support.h"
 
 namespace kelv::cli {
 namespace {
-
-class NoWait : public device::Clock {
-  public:
-    std::uint64_t NowMicros() override { return now_; }
-    void SleepMicros(std::uint64_t micros) override { now_ += micros; }
-
-  private:
-    std::uint64_t now_ = 1;
-};
 
 TEST(OneLineErrors, ControlCharactersOfAQuotedArgumentShowAsQuestionMarks) {
     const struct {
@@ -35,7 +27,7 @@ TEST(OneLineErrors, ControlCharactersOfAQuotedArgumentShowAsQuestionMarks) {
         std::vector<std::string> line{"--virtual-mouse"};
         line.insert(line.end(), c.args.begin(), c.args.end());
         std::ostringstream out, err;
-        NoWait clock;
+        kelv::device::testing::FakeClock clock;
         EXPECT_EQ(cli::Run(line, out, err, clock), 1);
         EXPECT_TRUE(err.str().starts_with("kelvctl: ")) << err.str();
         EXPECT_EQ(err.str().find('\n'), err.str().size() - 1) << err.str();
