@@ -1,8 +1,5 @@
 // kelvctl set button and kelvctl functions end to end, on a virtual mouse kept in a file, with
 // what reached the mouse read from the virtual mouse's report log.
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/cli/kelvctl_process.h"
 
 namespace kelv::keys {
 namespace {
@@ -22,38 +21,13 @@ struct Result {
     std::vector<std::string> writes;  // the profile piece writes the mouse received
 };
 
-class SetButtonCli : public ::testing::Test {
+class SetButtonCli : public cli::test::KelvctlProcess {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelv-keys-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
     Result Run(const std::string& args) {
-        const std::string out = Path("out"), err = Path("err"), log = Path("log");
-        fs::remove(log);
-        const std::string line = std::string(KELVCTL_PATH) +
-                                 " --virtual-mouse=" + Path("mouse.vm") + " --virtual-log=" + log +
-                                 " " + args + " >" + out + " 2>" + err;
-        const int raw = std::system(line.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err), {}};
-        std::istringstream lines(Slurp(log));
-        for (std::string l; std::getline(lines, l);)
-            if (l.starts_with("> 40 05 01 ")) r.writes.push_back(l.substr(2));
-        return r;
+        const cli::test::Process p = Launch(args);
+        return {p.status, p.out, p.err, Sent(p.log, "> 40 05 01 ")};
     }
-
-    fs::path dir;
 };
 
 TEST_F(SetButtonCli, TheWindowsRulesFromTheCommandLine) {

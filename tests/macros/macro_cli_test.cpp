@@ -1,9 +1,6 @@
 // kelvctl's macro commands end to end on a virtual mouse kept in a file: the library changed
 // and written to the mouse at once, the buttons that run macros kept on them, and refusals
 // that send nothing.
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "macros/name_field.h"
+#include "tests/cli/kelvctl_process.h"
 
 namespace kelv::macros {
 namespace {
@@ -25,38 +23,13 @@ struct Result {
     int writes;  // section pieces and memory writes the mouse received
 };
 
-class MacroCli : public ::testing::Test {
+class MacroCli : public cli::test::KelvctlProcess {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelv-macro-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void Write(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
     // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
     Result Run(const std::string& args) {
-        const std::string out = Path("out"), err = Path("err"), log = Path("log");
-        fs::remove(log);
-        const std::string line = std::string(KELVCTL_PATH) +
-                                 " --virtual-mouse=" + Path("mouse.vm") + " --virtual-log=" + log +
-                                 " " + args + " >" + out + " 2>" + err;
-        const int raw = std::system(line.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err), 0};
-        std::istringstream lines(Slurp(log));
-        for (std::string l; std::getline(lines, l);)
-            if (l.starts_with("> 40 05 ") || l.starts_with("> 40 07 ")) ++r.writes;
-        return r;
+        const cli::test::Process p = Launch(args);
+        return {p.status, p.out, p.err,
+                static_cast<int>(Sent(p.log, "> 40 05 ").size() + Sent(p.log, "> 40 07 ").size())};
     }
     std::string Show(int slot) { return Run("macro show " + std::to_string(slot)).out; }
     // The code of a button as `dump` prints it.
@@ -67,8 +40,6 @@ class MacroCli : public ::testing::Test {
         const std::size_t code = dump.find_first_not_of(' ', dump.find(' ', at + 7));
         return dump.substr(code, 8);
     }
-
-    fs::path dir;
 };
 
 TEST_F(MacroCli, ListShowAndSetRoundTrip) {

@@ -1,8 +1,5 @@
 // kelvctl's DPI, report-rate, lighting, fire and AIM commands end to end, on a virtual mouse kept
 // in a file, with what reached the mouse read from the virtual mouse's report log.
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/cli/kelvctl_process.h"
 
 namespace kelv::settings {
 namespace {
@@ -23,33 +22,12 @@ struct Result {
     std::vector<std::string> writes;  // the piece writes the mouse received
 };
 
-class SettingsCli : public ::testing::Test {
+class SettingsCli : public cli::test::KelvctlProcess {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelv-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
     Result Run(const std::string& args) {
-        const std::string out = Path("out"), err = Path("err"), log = Path("log");
-        fs::remove(log);
-        const std::string line = std::string(KELVCTL_PATH) +
-                                 " --virtual-mouse=" + Path("mouse.vm") + " --virtual-log=" + log +
-                                 " " + args + " >" + out + " 2>" + err;
-        const int raw = std::system(line.c_str());
-        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err), {}};
-        std::istringstream lines(Slurp(log));
-        for (std::string l; std::getline(lines, l);)
-            if (l.starts_with("> 40 05 ")) r.writes.push_back(l.substr(2));
-        return r;
+        const cli::test::Process p = Launch(args);
+        return {p.status, p.out, p.err, Sent(p.log, "> 40 05 ")};
     }
 
     struct Case {
@@ -71,8 +49,6 @@ class SettingsCli : public ::testing::Test {
             }
         }
     }
-
-    fs::path dir;
 };
 
 // The default image: Sync lighting in mode 2, four DPI levels with level 2 current, 1000 Hz,

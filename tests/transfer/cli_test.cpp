@@ -1,7 +1,4 @@
 // kelvctl's configuration commands end to end against a virtual mouse kept in a file.
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "config/sections.h"
+#include "tests/cli/kelvctl_process.h"
 
 namespace kelv::config {
 namespace {
@@ -23,29 +21,12 @@ struct Result {
     std::string out, err;
 };
 
-class Kelvctl : public ::testing::Test {
+class Kelvctl : public cli::test::KelvctlProcess {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelv-transfer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string Path(const std::string& name) const { return (dir / name).string(); }
-    // Runs kelvctl on the virtual mouse kept in "mouse.vm" (created on first use).
+    // Runs kelvctl on the virtual mouse kept in "mouse.vm" (made on first use).
     Result Run(const std::string& args, const std::string& mouse = "--virtual-mouse") {
-        const std::string out = Path("out"), err = Path("err");
-        const std::string line = std::string(KELVCTL_PATH) + " " + mouse + "=" + Path("mouse.vm") +
-                                 " " + args + " >" + out + " 2>" + err;
-        const int raw = std::system(line.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        const cli::test::Process p = Launch(args, mouse);
+        return {p.status, p.out, p.err};
     }
     static std::vector<std::uint8_t> Bytes(const std::string& path) {
         const std::string s = Slurp(path);
@@ -59,8 +40,6 @@ class Kelvctl : public ::testing::Test {
     static bool OneLine(const std::string& text) {
         return !text.empty() && text.find('\n') == text.size() - 1;
     }
-
-    fs::path dir;
 };
 
 TEST_F(Kelvctl, DumpJsonDecodesTheMouseForEachPackedLayout) {
@@ -156,7 +135,7 @@ TEST_F(Kelvctl, SaveWritesExactlyTheNameGiven) {
     for (const auto& entry : fs::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"backup", "err", "mouse.vm", "out"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"backup", "err", "log", "mouse.vm", "out"}));
 }
 
 TEST_F(Kelvctl, LoadDryRunPrintsTheChangesAndSendsNothing) {
@@ -174,7 +153,7 @@ TEST_F(Kelvctl, LoadDryRunPrintsTheChangesAndSendsNothing) {
     Write(Path("edited.bin"), file);
     const auto mouse = Bytes(Path("mouse.vm"));
 
-    const Result r = Run("--virtual-log=" + Path("log") + " load --dry-run " + Path("edited.bin"));
+    const Result r = Run("load --dry-run " + Path("edited.bin"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "parameter.reportRate: {\"code\": 3, \"hz\": 1000} -> {\"code\": 1, \"hz\": 250}\n"
