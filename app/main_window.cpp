@@ -58,8 +58,8 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     if (!services_.files) services_.files = &cancelledFiles_;
     if (!services_.colours) services_.colours = &cancelledColours_;
     context_ = std::make_unique<WindowContext>(image_, store_, texts_, readingDevice_, *link_,
-                                               *services_.prompt, appTitle_, *services_.files,
-                                               *services_.colours);
+                                               *services_.clock, *services_.prompt, appTitle_,
+                                               *services_.files, *services_.colours);
     advancedView_ =
         std::make_unique<AdvancedView>(*this, *context_, *this, dpiSelected_, dpiUnselected_);
     breathingView_ = std::make_unique<BreathingView>(*this, *context_);
@@ -438,8 +438,8 @@ void TForm1::PageSwitch(Page page) {
     const auto profile = ProfileOfPage(page);
     if (WritesProfileByte(page, readingDevice_)) {
         // Pumps events: the mouse may be gone when it returns.
-        link_->WriteParameterPiece(config::param::kActiveProfile,
-                                   static_cast<std::uint8_t>(*profile), 0, 0, 1);
+        context_->Pieces().WriteParameterPiece(config::param::kActiveProfile,
+                                               static_cast<std::uint8_t>(*profile), 0, 0, 1);
     }
     ShowGroup(PageGroupOf(page));
     SetVisible("Disable", DisableShown(page, link_->Connected()));
@@ -573,11 +573,15 @@ void TForm1::BlockPages() {
     HideAllMenu();
     devTimer_.stop();
     BlockAllPages();
+    link_->ForgetFailedReports();
 }
 
 void TForm1::UnblockPages() {
     UnblockAllPages();
     devTimer_.start();
+    // A reset, load or save the mouse refused in part is said as a refused piece write is; a
+    // read that failed has its own outcome.
+    if (!readingDevice_ && link_->FailedReports() > 0) context_->NoticeRefusal();
 }
 
 void TForm1::RefreshStorageControls() {

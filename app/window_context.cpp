@@ -4,6 +4,14 @@
 
 namespace kelv::app {
 
+void NoticingPieceWriter::Refused() {
+    if (!link_.Connected()) return;
+    if (link_.CountHidInterfaces() != link_.LastHidCount()) return;  // it left
+    if (lastNotice_ && clock_.NowMicros() - *lastNotice_ < kQuietMicros) return;
+    notice_();
+    lastNotice_ = clock_.NowMicros();  // counted from when the notice is closed
+}
+
 void WindowContext::Message(std::string_view key) {
     prompt_.Message(title_, Q(texts_.Text(key)));
 }

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
+
 #include "app/pages/combination_dialog.h"
 #include "window_fixture.h"
 
@@ -239,6 +241,38 @@ TEST_F(KeyPageTest, MouseVanishingDuringASlotWriteFallsBackToTheNoDeviceView) {
     EXPECT_FALSE(Window().Link().Connected());
     EXPECT_TRUE(Shown("Disable"));
     EXPECT_EQ(Window().Image().ProfileCode(0, 5), "07000000");
+}
+
+// A write the mouse refuses while it stays plugged in is said, once for all the writes of one
+// click; the next click that is refused is said again. A mouse that left is not refusing: that
+// is the presence timer's notice.
+TEST_F(KeyPageTest, ARefusedSlotWriteIsSaidOncePerClick) {
+    const QString refused = test::T(3, "Str451");
+    const auto said = [&] {
+        return std::count(prompt.messages.begin(), prompt.messages.end(), refused);
+    };
+    Connect();
+    mouse.Faults().refusedCommands = {0x05};
+    Menu(6, "Key_Special");
+    Click("Key_Profile");  // three slot writes, all refused
+    EXPECT_EQ(ProfilePieces().size(), 3u);
+    EXPECT_EQ(said(), 1);
+    clock.now += 5'000'000;
+    Menu(3, "Key_Standard");
+    Click("Key_Middle");
+    EXPECT_EQ(said(), 2);
+    EXPECT_TRUE(Window().Link().Connected());
+
+    mouse.Faults() = {};
+    prompt.messages.clear();
+    clock.now += 5'000'000;
+    Menu(3, "Key_Standard");
+    Click("Key_Right");
+    EXPECT_EQ(said(), 0) << "taken";
+    Menu(3, "Key_Standard");
+    mouse.Unplug();
+    Click("Key_Middle");
+    EXPECT_EQ(said(), 0) << "the mouse left";
 }
 
 device::VirtualMouseOptions ChipType(std::uint8_t chipType) {

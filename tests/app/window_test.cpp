@@ -518,6 +518,21 @@ TEST_F(WindowTest, ResetWritesBothSectionsAndTheMacroAreaAndShowsMain) {
     EXPECT_TRUE(Window().DevTimer().isActive());
 }
 
+// A reset the mouse refuses in part is said once, as a refused single change is.
+TEST_F(WindowTest, ResetTheMouseRefusesInPartIsSaid) {
+    Connect();
+    mouse.Faults().refuseCommandNumber = 20;
+    Window().Btn_Reset_0Click();
+    EXPECT_EQ(prompt.messages, (std::vector<QString>{T(1, "Str451")}));
+    EXPECT_TRUE(Window().Link().Connected());
+
+    mouse.Faults() = {};
+    prompt.messages.clear();
+    clock.now += 5'000'000;
+    Window().Btn_Reset_0Click();
+    EXPECT_TRUE(prompt.messages.empty());
+}
+
 TEST_F(WindowTest, ResetWithoutMouseOnlyAnswers) {
     Window().Btn_Reset_0Click();
     ASSERT_EQ(prompt.messages.size(), 1u);
