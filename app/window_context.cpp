@@ -4,7 +4,7 @@
 
 namespace kelv::app {
 
-void NoticingPieceWriter::Refused() {
+void RefusalNotice::Refused() {
     if (!link_.Connected()) return;
     if (link_.CountHidInterfaces() != link_.LastHidCount()) return;  // it left
     if (lastNotice_ && clock_.NowMicros() - *lastNotice_ < kQuietMicros) return;

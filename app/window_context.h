@@ -15,35 +15,18 @@
 
 namespace kelv::app {
 
-// The mouse's piece writes, saying so when the mouse refuses one and stays on the bus: the page
-// then shows a change the mouse does not hold. The writes of one click come within a few
-// hundred milliseconds and get one notice; a mouse that left is the presence timer's to report.
-class NoticingPieceWriter : public config::PieceWriter {
+// Says when the mouse refuses a change and stays on the bus: the page then shows a change the
+// mouse does not hold. The writes of one click come within a few hundred milliseconds and get
+// one notice; a mouse that left is the presence timer's to report.
+class RefusalNotice {
   public:
-    NoticingPieceWriter(device::DeviceLink& link, device::Clock& clock,
-                        std::function<void()> notice)
-        : link_(link), pieces_(link), clock_(clock), notice_(std::move(notice)) {}
-    bool WriteParameterPiece(std::uint8_t offset, std::uint8_t d0, std::uint8_t d1, std::uint8_t d2,
-                             std::uint8_t count) override {
-        return Noticed(pieces_.WriteParameterPiece(offset, d0, d1, d2, count));
-    }
-    bool WriteProfilePiece(std::uint8_t offset, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
-                           std::uint8_t b3) override {
-        return Noticed(pieces_.WriteProfilePiece(offset, b0, b1, b2, b3));
-    }
-
-    // Says that the mouse refused a change, unless it left or has just been said to refuse.
+    RefusalNotice(device::DeviceLink& link, device::Clock& clock, std::function<void()> notice)
+        : link_(link), clock_(clock), notice_(std::move(notice)) {}
     void Refused();
 
   private:
     static constexpr std::uint64_t kQuietMicros = 2'000'000;
-    bool Noticed(bool accepted) {
-        if (!accepted) Refused();
-        return accepted;
-    }
-
     device::DeviceLink& link_;
-    config::LinkPieceWriter pieces_;
     device::Clock& clock_;
     std::function<void()> notice_;
     std::optional<std::uint64_t> lastNotice_;
@@ -62,7 +45,11 @@ class WindowContext : public config::PageContext, public config::Prompt {
           texts_(texts),
           readingDevice_(readingDevice),
           link_(link),
-          pieces_(link, clock, [this] { Message("Str451"); }),
+          refusal_(link, clock, [this] { Message("Str451"); }),
+          pieces_(link,
+                  [this](bool accepted) {
+                      if (!accepted) refusal_.Refused();
+                  }),
           prompt_(prompt),
           title_(title),
           files_(files),
@@ -83,7 +70,7 @@ class WindowContext : public config::PageContext, public config::Prompt {
     void Message(std::string_view key, std::string_view followedBy) override;
     bool Ask(std::string_view key) override;
     // For transfers that do not go through Pieces(): the mouse refused some of their reports.
-    void NoticeRefusal() { pieces_.Refused(); }
+    void NoticeRefusal() { refusal_.Refused(); }
 
   private:
     config::ConfigImage& image_;
@@ -91,7 +78,8 @@ class WindowContext : public config::PageContext, public config::Prompt {
     const res::StringTable& texts_;
     const bool& readingDevice_;
     device::DeviceLink& link_;
-    NoticingPieceWriter pieces_;
+    RefusalNotice refusal_;
+    config::LinkPieceWriter pieces_;
     app::Prompt& prompt_;
     const QString& title_;
     config::FileChooser& files_;

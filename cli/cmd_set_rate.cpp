@@ -20,7 +20,7 @@ int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
     page.Refresh();
     const int before = page.EnumeratedRate();
     const settings::RateResult result = page.ReportRate_OnClick(choice);
-    if (pages.pieces.failed > 0) {
+    if (pages.piecesRefused > 0) {
         return Fail(err, "writing to the mouse failed: it did not take the report rate");
     }
     if (result == settings::RateResult::Sent) {

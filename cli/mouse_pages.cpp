@@ -22,7 +22,8 @@ std::unique_ptr<Mouse> ConnectForSettings(Session& session, std::ostream& err) {
 }
 
 MousePages::MousePages(Mouse& mouse)
-    : pieces(mouse.Link()), context(mouse.image, mouse.store, EnglishTexts(), pieces, prompt) {
+    : pieces(mouse.Link(), [this](bool accepted) { piecesRefused += accepted ? 0 : 1; }),
+      context(mouse.image, mouse.store, EnglishTexts(), pieces, prompt) {
     context.layout = mouse.Layout();
     context.SetColours(colours);
 }

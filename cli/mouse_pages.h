@@ -12,30 +12,6 @@
 
 namespace kelv::cli {
 
-// The link's piece writes, counting the ones the mouse did not take.
-class CountingPieceWriter : public config::PieceWriter {
-  public:
-    explicit CountingPieceWriter(device::DeviceLink& link) : link_(link) {}
-    bool WriteParameterPiece(std::uint8_t offset, std::uint8_t d0, std::uint8_t d1, std::uint8_t d2,
-                             std::uint8_t count) override {
-        return Count(link_.WriteParameterPiece(offset, d0, d1, d2, count));
-    }
-    bool WriteProfilePiece(std::uint8_t offset, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
-                           std::uint8_t b3) override {
-        return Count(link_.WriteProfilePiece(offset, b0, b1, b2, b3));
-    }
-    int written = 0;
-    int failed = 0;
-
-  private:
-    bool Count(bool accepted) {
-        ++written;
-        failed += accepted ? 0 : 1;
-        return accepted;
-    }
-    device::DeviceLink& link_;
-};
-
 // Finds and identifies the mouse and reads both sections into the page copies; nullptr after
 // writing the reason, also when a report of the read failed.
 std::unique_ptr<Mouse> ConnectForSettings(Session& session, std::ostream& err);
@@ -44,7 +20,8 @@ std::unique_ptr<Mouse> ConnectForSettings(Session& session, std::ostream& err);
 // colour dialog answers what `colours` holds and notices are kept in `prompt`.
 struct MousePages {
     explicit MousePages(Mouse& mouse);
-    CountingPieceWriter pieces;
+    int piecesRefused = 0;  // piece writes the mouse did not take
+    config::LinkPieceWriter pieces;
     config::RecordingPrompt prompt;
     config::ScriptedColourChooser colours;
     config::BasicPageContext context;

@@ -7,12 +7,12 @@ namespace kelv::config {
 
 bool LinkPieceWriter::WriteParameterPiece(std::uint8_t offset, std::uint8_t d0, std::uint8_t d1,
                                           std::uint8_t d2, std::uint8_t count) {
-    return link_.WriteParameterPiece(offset, d0, d1, d2, count);
+    return Reported(link_.WriteParameterPiece(offset, d0, d1, d2, count));
 }
 
 bool LinkPieceWriter::WriteProfilePiece(std::uint8_t offset, std::uint8_t b0, std::uint8_t b1,
                                         std::uint8_t b2, std::uint8_t b3) {
-    return link_.WriteProfilePiece(offset, b0, b1, b2, b3);
+    return Reported(link_.WriteProfilePiece(offset, b0, b1, b2, b3));
 }
 
 bool WriteKeySlot(PageContext& context, int p, int k, std::string_view code) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kelv::device {
@@ -26,16 +27,25 @@ class PieceWriter {
 };
 
 // The mouse's writes: busy pop-up, the report, and the 100 ms the mouse needs to store it.
+// `onResult` hears whether each write was accepted (kelvctl counts refusals, the window says
+// them).
 class LinkPieceWriter : public PieceWriter {
   public:
-    explicit LinkPieceWriter(device::DeviceLink& link) : link_(link) {}
+    explicit LinkPieceWriter(device::DeviceLink& link,
+                             std::function<void(bool accepted)> onResult = {})
+        : link_(link), onResult_(std::move(onResult)) {}
     bool WriteParameterPiece(std::uint8_t offset, std::uint8_t d0, std::uint8_t d1, std::uint8_t d2,
                              std::uint8_t count) override;
     bool WriteProfilePiece(std::uint8_t offset, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                            std::uint8_t b3) override;
 
   private:
+    bool Reported(bool accepted) {
+        if (onResult_) onResult_(accepted);
+        return accepted;
+    }
     device::DeviceLink& link_;
+    std::function<void(bool accepted)> onResult_;
 };
 
 // Remembers every write, in order, and answers `accept`.
