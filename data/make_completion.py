@@ -30,14 +30,15 @@ def command_table(kelvctl):
     return table
 
 
-def value_kind(spec):
-    """What an option's value completes to: file names, folders, or the given words."""
-    words = spec.split("|")
+def value_kind(name):
+    """What an option's value completes to, from the name its help gives the value: file names,
+    folders, or the given words."""
+    words = name.split("|")
     if len(words) > 1:
         return " ".join(words)
-    if spec in ("DIR", "FOLDER"):
+    if name in ("DIR", "FOLDER"):
         return "@dir"
-    if spec in ("FILE", "PATH"):
+    if name in ("FILE", "PATH"):
         return "@file"
     return "@none"
 

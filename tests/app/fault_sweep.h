@@ -142,6 +142,15 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
     void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         ASSERT_TRUE(config::WriteFileAtomic(dir / name, bytes).ok);
     }
+    // The default image with every DPI level on, as a profile file the load dialog answers
+    // with: the load sends both sections and the macro area.
+    void OfferProfileFile() {
+        const auto image = res::Get("KELV731xData");
+        std::vector<std::uint8_t> file(image.begin(), image.end());
+        file[39] = static_cast<std::uint8_t>((file[39] & 0xF0) | 7);
+        WriteFile("profile.bin", file);
+        files.answers = {Path("profile.bin")};
+    }
     void Click(const QString& name) { Window().LabelClick(Window().Control(name)); }
     QListWidget* List(const char* name) {
         return qobject_cast<QListWidget*>(Window().Control(name));

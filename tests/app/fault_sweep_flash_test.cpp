@@ -52,14 +52,7 @@ const SweepCase kCases[] = {
     {.name = "profile load, layout C",
      .layout = device::Layout::C,
      .mouse = UsedMouse,
-     .prepare =
-         [](FaultSweep& s) {
-             const auto image = res::Get("KELV731xData");
-             Bytes file(image.begin(), image.end());
-             file[39] = static_cast<std::uint8_t>((file[39] & 0xF0) | 7);
-             s.WriteFile("profile.bin", file);
-             s.files.answers = {s.Path("profile.bin")};
-         },
+     .prepare = [](FaultSweep& s) { s.OfferProfileFile(); },
      .run = Clicks({"Btn_Load_1"})},
     {.name = "Save Macro after a rename, layout C",
      .layout = device::Layout::C,

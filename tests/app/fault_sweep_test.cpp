@@ -68,14 +68,7 @@ const SweepCase kCases[] = {
     {.name = "reset", .mouse = UsedMouse, .run = Clicks({"Btn_Reset_1"})},
     {.name = "profile load",
      .mouse = UsedMouse,
-     .prepare =
-         [](FaultSweep& s) {
-             const auto image = res::Get("KELV731xData");
-             Bytes file(image.begin(), image.end());
-             file[39] = static_cast<std::uint8_t>((file[39] & 0xF0) | 7);
-             s.WriteFile("profile.bin", file);
-             s.files.answers = {s.Path("profile.bin")};
-         },
+     .prepare = [](FaultSweep& s) { s.OfferProfileFile(); },
      .run = Clicks({"Btn_Load_1"})},
     {.name = "Save Macro after a delete",
      .prepare =
