@@ -241,6 +241,11 @@ std::string Hex4(unsigned value) {
     return text;
 }
 
+std::string FailedReportsText(int failed) {
+    return failed == 1 ? "1 report was refused or not answered"
+                       : std::to_string(failed) + " reports were refused or not answered";
+}
+
 int Fail(std::ostream& err, std::string_view message) {
     // A message quotes what it was given (a name, a path, a function); what was given may hold
     // line breaks and other control characters, which are shown as '?' to keep it one line.

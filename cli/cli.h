@@ -118,6 +118,9 @@ std::vector<Command> Commands();
 // Four lower-case hex digits, as IDs are written in listings and udev rules.
 std::string Hex4(unsigned value);
 
+// "1 report was refused or not answered", or "<n> reports were ...".
+std::string FailedReportsText(int failed);
+
 // Writes "kelvctl: <message>" as one line (control characters shown as '?') and returns the
 // failure status 1.
 int Fail(std::ostream& err, std::string_view message);

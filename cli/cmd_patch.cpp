@@ -27,9 +27,8 @@ int RunPatch(Session& session, const std::string& file, std::ostream& out, std::
     switch (mouse->service.ProgramPatch(code)) {
         case config::PatchResult::MouseBack:
             if (const int failed = mouse->service.PatchWritesFailed(); failed > 0) {
-                return Fail(err, "programming the patch code failed: " + std::to_string(failed) +
-                                     (failed == 1 ? " report was" : " reports were") +
-                                     " refused or not answered; the mouse restarted and is back");
+                return Fail(err, "programming the patch code failed: " + FailedReportsText(failed) +
+                                     "; the mouse restarted and is back");
             }
             if (!mouse->service.RestartAccepted()) {
                 return Fail(err,

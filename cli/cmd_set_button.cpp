@@ -35,10 +35,7 @@ int RunSetButton(Session& session, const SetButtonArgs& a, std::ostream& out, st
     if (choice->kind == keys::FunctionChoice::Kind::Macro)
         mouse->service.ReadMacros(mouse->Layout(), mouse->store);
     if (const int failed = session.FailedReports(); failed > 0) {
-        return Fail(err, "reading the mouse failed: " +
-                             (failed == 1 ? std::string("1 report was")
-                                          : std::to_string(failed) + " reports were") +
-                             " refused or not answered");
+        return Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
     }
     mouse->image.LoadPagesFromDevice();
     const config::ProfileCodeTexts before = mouse->image.ProfileCodes();

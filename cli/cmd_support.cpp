@@ -115,11 +115,6 @@ bool EmptyPagedSlot(const macros::MacroStore& store, const MacroRow& row) {
            row.eventLength <= 1;
 }
 
-std::string FailedReportsText(int failed) {
-    return failed == 1 ? "1 report was refused or not answered"
-                       : std::to_string(failed) + " reports were refused or not answered";
-}
-
 // What both forms print, decoded once.
 struct Decoded {
     const config::ParameterSection& p;

@@ -54,8 +54,7 @@ bool Connection::Open(std::string& error) {
     const device::DevInfoResult result = link_.ReadDevInfo();
     if (const int failed = link_.IdentityReportsFailed();
         failed > 0 && result != device::DevInfoResult::MouseLeft) {
-        error = "the mouse did not answer when asked what it is: " + std::to_string(failed) +
-                (failed == 1 ? " report was" : " reports were") + " refused or not answered";
+        error = "the mouse did not answer when asked what it is: " + FailedReportsText(failed);
         return false;
     }
     switch (result) {

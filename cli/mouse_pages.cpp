@@ -11,10 +11,7 @@ std::unique_ptr<Mouse> ConnectForSettings(Session& session, std::ostream& err) {
     if (!mouse) return nullptr;
     mouse->service.ReadSections(mouse->image);
     if (const int failed = session.FailedReports(); failed > 0) {
-        Fail(err, "reading the mouse failed: " +
-                      (failed == 1 ? std::string("1 report was")
-                                   : std::to_string(failed) + " reports were") +
-                      " refused or not answered");
+        Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
         return nullptr;
     }
     mouse->image.LoadPagesFromDevice();
