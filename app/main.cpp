@@ -15,6 +15,7 @@
 #include "app/single_instance.h"
 #include "device/hidraw_port.h"
 #include "device/virtual_session.h"
+#include "io/output.h"
 #include "kelv/version.h"
 #include "resources/bundle.h"
 #include "settings/desktop/pointer_backends.h"
@@ -31,6 +32,7 @@ void OnSignal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kelv::io::CheckStandardStreamsAtExit("kelv731x");
     // Help and version must work without a display, so they are answered before Qt looks for
     // one.
     for (int i = 1; i < argc; ++i) {
@@ -85,8 +87,8 @@ int main(int argc, char** argv) {
         virtualMouse = kelv::device::VirtualSession::Open(
             options.virtualMouse, clock, kelv::res::Get("KELV731xData"), error, false);
         if (!virtualMouse) {
-            std::fprintf(stderr, "kelv731x: %s\n", error.c_str());
-            return 2;
+            std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+            return 1;
         }
         port = &virtualMouse->Port();
     } else {
@@ -138,7 +140,8 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     std::string error;
     if (virtualMouse && !virtualMouse->Save(error)) {
-        std::fprintf(stderr, "kelv731x: %s\n", error.c_str());
+        std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+        return 1;
     }
     return status;
 }

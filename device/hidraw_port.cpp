@@ -9,11 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "device/report_descriptor.h"
+#include "io/file_io.h"
 
 namespace kelv::device {
 
@@ -30,12 +29,14 @@ class RealSyscalls : public HidrawSyscalls {
     }
 };
 
+// The kernel's attributes are one page at most (a report descriptor 4096 bytes); anything
+// else under a sysfs root (a pipe, a link to a device, a huge file) reads as absent.
+constexpr std::size_t kMaxAttribute = 4096;
+
 std::string ReadSmallFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const io::ReadFileResult read = io::ReadFile(path, kMaxAttribute + 1);
+    if (!read.ok || read.bytes.size() > kMaxAttribute) return {};
+    return {read.bytes.begin(), read.bytes.end()};
 }
 
 struct Uevent {
