@@ -14,7 +14,7 @@ std::string Pad(std::string text, std::size_t width) {
     return text + " ";
 }
 
-int RunList(Session& session, std::ostream& out, std::ostream&) {
+int RunList(Session& session, std::ostream& out, std::ostream& err) {
     const device::DeviceIds ids = device::DeviceIdsFromImage(session.Image());
     const auto rows = session.Port().Describe();
     std::size_t pathWidth = 4;
@@ -32,6 +32,9 @@ int RunList(Session& session, std::ostream& out, std::ostream&) {
             << io::Printable(row.name) << "\n";
     }
     if (rows.empty()) out << "(no HID interfaces)\n";
+    // Shown as far as it could be read; what could not is the command's failure.
+    for (const auto& row : rows)
+        if (!row.problem.empty()) return Fail(err, row.problem);
     return 0;
 }
 
