@@ -62,20 +62,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    kelv::app::SingleInstance instance;
-    if (instance.AskRunningCopy()) return 0;
     // The name is claimed before the window is built, so two starts close together cannot both
     // stay; an ask that arrives before the window exists has nothing to raise.
-    kelv::app::TForm1* shown = nullptr;
-    if (!instance.Listen([&shown] {
-            if (!shown) return;
-            shown->showNormal();
-            shown->raise();
-            shown->activateWindow();
-        }) &&
-        instance.AskRunningCopy()) {
-        return 0;
+    using Claim = kelv::app::SingleInstance::Claim;
+    std::string instanceError;
+    const std::string socketPath = kelv::app::SingleInstance::DefaultPath(instanceError);
+    kelv::app::SingleInstance instance(socketPath);
+    switch (socketPath.empty() ? Claim::kUnavailable
+                               : instance.Start(kelv::app::StartToken(), instanceError)) {
+        case Claim::kHandedOver:
+            std::fputs("kelv731x: raised the window that was already running\n", stderr);
+            return 0;
+        case Claim::kNoAnswer:
+            std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(instanceError).c_str());
+            return 1;
+        case Claim::kUnavailable:
+            std::fprintf(stderr, "kelv731x: %s; starting without the check for a running copy\n",
+                         kelv::io::Printable(instanceError).c_str());
+            break;
+        case Claim::kFirst:
+            break;
     }
+    kelv::app::TForm1* shown = nullptr;
+    instance.OnActivate([&shown](const std::string& token) {
+        if (shown) kelv::app::RaiseWithToken(*shown, token);
+    });
 
     kelv::app::QtClock clock;
     std::unique_ptr<kelv::device::VirtualSession> virtualMouse;
