@@ -255,7 +255,7 @@ Action DefineRecord(CLI::App& app) {
     app.add_option("--timeout", args->timeoutSeconds,
                    "end without storing anything after SECONDS without input (default 60)")
         ->type_name("SECONDS")
-        ->check(CLI::Range(1, 86400));
+        ->check(CLI::Range(1, 86400).description(""));
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         return RunRecord(session, *args, out, err);
     };
