@@ -48,8 +48,9 @@ class WindowProcess : public ::testing::Test {
     // The shell line that runs the window offscreen; a hang ends in status 124.
     std::string Line(const std::string& args, const std::string& out = "/dev/null",
                      const std::string& err = "err") const {
-        return "env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + Path("runtime") + " timeout 20 " +
-               KELV731X_PATH + " " + args + " >" + out + " 2>" + Path(err);
+        return "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" +
+               Path("runtime") + " timeout 20 " + KELV731X_PATH + " " + args + " >" + out + " 2>" +
+               Path(err);
     }
     std::pair<int, std::string> Run(const std::string& args, const std::string& out = "/dev/null") {
         const int raw = std::system(Line(args, out).c_str());
