@@ -118,8 +118,13 @@ SingleInstance::Claim SingleInstance::Start(const std::string& token, std::strin
         error = SystemError(lock, errno);
         return Claim::kUnavailable;
     }
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0)
-        return Listen(error) ? Claim::kFirst : Claim::kUnavailable;
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) {
+        if (Listen(error)) return Claim::kFirst;
+        // Not held without a socket: a later start would wait for an answer that never comes.
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return Claim::kUnavailable;
+    }
     if (errno != EWOULDBLOCK) {
         error = SystemError(lock, errno);
         return Claim::kUnavailable;
