@@ -93,7 +93,6 @@ struct Node {
     std::vector<std::uint8_t> descriptor;
     int fd = -1;
     bool up = false;
-    bool waiting = false;  // holds a request left unanswered
 };
 
 struct Shape {
@@ -248,7 +247,7 @@ class Emulator {
     bool OpenAll(std::string& error);
     bool BringUp(std::size_t node, std::string& error);
     bool BringMouse(std::string& error);
-    void TakeOff();  // the mouse's interfaces leave, vendor first
+    void TakeOff();  // the mouse's interfaces leave
     void Answerer();
     void Serve(Node& node, const uhid_event& event);
     void Reply(const Node& node, std::uint32_t id, bool get, bool ok, const Report& report);
@@ -306,28 +305,21 @@ bool Emulator::BringMouse(std::string& error) {
 }
 
 void Emulator::TakeOff() {
-    // hidraw holds one lock across all its devices for the whole of a request, and removing
-    // a device takes it: a request left waiting on one node would hold up the removal of every
-    // other node until it timed out. Removing its own node first fails it at once.
-    std::vector<Node*> order;
-    for (const bool waiting : {true, false}) {
-        for (Node& node : nodes_) {
-            if (node.role == Role::Mouse && node.waiting == waiting) order.push_back(&node);
-        }
-    }
+    // All at once: hidraw holds one lock across all its devices for the whole of a request, and
+    // removing a device takes it, so a request left waiting on one node holds up the removal of
+    // every other node until it times out; the removal of its own node fails it at once.
+    std::vector<std::thread> removals;
     for (Node& node : nodes_) {
-        if (node.role == Role::BootMouse) order.push_back(&node);
+        if (node.role == Role::Decoy) continue;
+        std::lock_guard guard(lock_);
+        if (!node.up) continue;
+        node.up = false;
+        removals.emplace_back([&node] {
+            if (!Destroy(node.fd))
+                std::fprintf(stderr, "%s: UHID_DESTROY failed\n", node.name.c_str());
+        });
     }
-    for (Node* node : order) {
-        {
-            std::lock_guard guard(lock_);
-            if (!node->up) continue;
-            node->up = false;
-            node->waiting = false;
-        }
-        if (!Destroy(node->fd))
-            std::fprintf(stderr, "%s: UHID_DESTROY failed\n", node->name.c_str());
-    }
+    for (std::thread& removal : removals) removal.join();
 }
 
 void Emulator::Reply(const Node& node, std::uint32_t id, bool get, bool ok, const Report& report) {
@@ -376,10 +368,7 @@ void Emulator::Serve(Node& node, const uhid_event& event) {
         Reply(node, id, get, false, report);
         return;
     }
-    if (hung_ || leave_ != Leave::None) {
-        node.waiting = true;  // as on a mouse that is gone or hung
-        return;
-    }
+    if (hung_ || leave_ != Leave::None) return;  // left waiting, as on a mouse gone or hung
     const bool ok = wellFormed && (get ? mouse_.HandleGetFeature(node.iface, report)
                                        : mouse_.HandleSetFeature(node.iface, report));
     Reply(node, id, get, ok, report);
@@ -713,11 +702,24 @@ int Probe() {
         return 1;
     }
     {
+        // Another device, removed while the request waits.
+        Node other = node;
+        other.fd = ::open("/dev/uhid", O_RDWR | O_CLOEXEC);
+        const bool otherUp = other.fd >= 0 && Create(other, "kelv-probe-other") &&
+                             WaitForNode("kelv-probe-other").has_value();
         Fetch fetch(fd);
         const bool asked = NextRequest(uhid).has_value();
+        const auto start = Clock::now();
+        const bool removed = otherUp && Destroy(other.fd);
+        const double removal = std::chrono::duration<double>(Clock::now() - start).count();
         const Outcome o = fetch.Result();
         std::printf("uhid: a feature request left unanswered fails after %.1f s with %s%s\n",
                     o.seconds, ErrnoName(o.error).c_str(), asked ? "" : " (never reached uhid)");
+        if (removed) {
+            std::printf("hidraw: removing another device while that request waits takes %.1f s\n",
+                        removal);
+        }
+        if (other.fd >= 0) ::close(other.fd);
     }
     {
         Fetch fetch(fd);
