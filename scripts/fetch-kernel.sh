@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fetches Debian 12's own kernel for the kernel test (tests/kernel/run.sh) with apt-get download
-# into a cache outside the build tree, reused between runs, and unpacks what the test boots: the
-# kernel image and the modules uhid needs, decompressed. Prints the folder that holds them
-# (vmlinuz, modules/NAME.ko and modules/order, the order to insmod them in).
+# into a cache outside the build tree ($KELV_KERNEL_CACHE, else ~/.cache/kelv731x/kernel),
+# reused between runs, and unpacks what the test boots: the kernel image and the modules uhid
+# needs, decompressed. Prints the folder that holds them (vmlinuz, modules/NAME.ko and
+# modules/order, the order to insmod them in).
 #
 # The package is pinned by version and sha256. Debian's mirror drops superseded kernels; when the
 # pinned one can no longer be had, the one linux-image-amd64 depends on now is taken instead,
@@ -14,7 +15,8 @@ sha256=e5eb7add01e7993adf13dd57842cd1fb0f7fe9d99aa893268bec6adce2de7e55
 # Each after the modules it depends on.
 modules=(hid hid-generic uhid)
 
-cache="${KELV_KERNEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kelv731x/kernel}"
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache="${KELV_KERNEL_CACHE:-${XDG_CACHE_HOME:-$home/.cache}/kelv731x/kernel}"
 mkdir -p "$cache"
 cd "$cache"
 # Test runs of several work trees share the cache.
