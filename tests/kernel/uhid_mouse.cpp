@@ -23,8 +23,9 @@
 //   kelv_uhid_mouse run-as UID GID PROGRAM [ARGS...]
 //       PROGRAM as another user, without supplementary groups.
 //
-// SHAPE is --layout=A|B|C, --split (command and data interfaces), --boot (a boot-mouse
-// interface beside the vendor one) and --decoys (the interfaces kelvctl --virtual-decoys puts
+// SHAPE is --layout=A|B|C, --split (command and data interfaces), --boot (the mouse as a
+// composite device: a boot-mouse interface, the vendor one, and a vendor interface of 16-byte
+// feature reports) and --decoys (the interfaces kelvctl --virtual-decoys puts
 // beside the mouse, in its order).
 #include <fcntl.h>
 #include <grp.h>
@@ -76,13 +77,20 @@ const std::vector<std::uint8_t> kBootMouse = {
     0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x02, 0x81, 0x06, 0xC0, 0xC0,
 };
 
-// The mouse's vendor collection with 64-byte feature reports instead of 8.
-const std::vector<std::uint8_t> kWideVendorCollection = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x40, 0x09, 0x02, 0x15, 0x00, 0x26, 0xFF, 0x00,
-    0x75, 0x08, 0x95, 0x3F, 0xB1, 0x02, 0x85, 0x41, 0x09, 0x03, 0x95, 0x3F, 0xB1, 0x02, 0xC0,
-};
+// The mouse's vendor collection (feature reports 0x40 and 0x41) with `dataBytes` bytes after
+// the report ID instead of 7.
+std::vector<std::uint8_t> VendorCollection(std::uint8_t dataBytes) {
+    return {0x06, 0x00, 0xFF, 0x09, 0x01,      0xA1,      0x01,        // vendor page, Application
+            0x85, 0x40, 0x09, 0x02, 0x15,      0x00,      0x26, 0xFF,  // ID 0x40, bytes 0..255
+            0x00, 0x75, 0x08, 0x95, dataBytes, 0xB1,      0x02,        // Feature
+            0x85, 0x41, 0x09, 0x03, 0x95,      dataBytes, 0xB1,        // ID 0x41, Feature
+            0x02, 0xC0};
+}
 
-enum class Role { Mouse, BootMouse, Decoy };
+// Mouse: the vendor interface(s) VirtualMouse answers. Companion: another interface of the
+// mouse, which leaves and comes back with it and refuses feature reports. Decoy: a device of
+// its own, which takes every report as the in-process decoys do.
+enum class Role { Mouse, Companion, Decoy };
 
 struct Node {
     Role role;
@@ -133,16 +141,20 @@ std::vector<Node> NodesOf(const Shape& shape, kelv::device::DeviceIds ids) {
     }
     if (shape.boot) {
         nodes.push_back(
-            {Role::BootMouse, 0, mouse + " (pointer)", ids.vendorId, ids.productId, kBootMouse});
+            {Role::Companion, 0, mouse + " (pointer)", ids.vendorId, ids.productId, kBootMouse});
     }
     for (int i = 0; i < (shape.split ? 2 : 1); ++i) {
         const std::string suffix = !shape.split ? "" : i == 0 ? " (commands)" : " (data)";
         nodes.push_back({Role::Mouse, i, mouse + suffix, ids.vendorId, ids.productId,
                          t::kVendorCommandCollection});
     }
+    if (shape.boot) {
+        nodes.push_back({Role::Companion, 0, mouse + " (16-byte reports)", ids.vendorId,
+                         ids.productId, VendorCollection(15)});
+    }
     if (shape.decoys) {
         nodes.push_back({Role::Decoy, 0, "Mouse vendor collection (64-byte reports)", ids.vendorId,
-                         ids.productId, kWideVendorCollection});
+                         ids.productId, VendorCollection(63)});
         nodes.push_back({Role::Decoy, 0, "Other product, same maker", ids.vendorId,
                          static_cast<std::uint16_t>(ids.productId + 1),
                          t::kVendorCommandCollection});
@@ -363,7 +375,7 @@ void Emulator::Serve(Node& node, const uhid_event& event) {
         Reply(node, id, get, true, report);
         return;
     }
-    if (node.role == Role::BootMouse) {
+    if (node.role == Role::Companion) {
         guard.unlock();
         Reply(node, id, get, false, report);
         return;
