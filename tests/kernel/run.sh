@@ -30,6 +30,7 @@ root="$(cd "$here/../.." && pwd)"
 kelvctl=$(realpath "$1")
 emulator=$(realpath "$2")
 work=$(realpath -m "$3")
+[ "$work" != / ] || { echo "run.sh: not / as the work folder" >&2; exit 2; }
 say() { echo "kernel test: $*"; }
 started=$(date +%s.%N)
 elapsed() { echo "$(date +%s.%N) $started" | awk '{printf "%.1f", $1 - $2}'; }
@@ -60,8 +61,8 @@ strip -o "$rootfs/usr/bin/kelv_uhid_mouse" "$emulator"
 while read -r lib; do
   mkdir -p "$rootfs$(dirname "$lib")"
   cp -L "$lib" "$rootfs$lib"
-done < <(ldd "$kelvctl" "$emulator" | awk '$2 == "=>" && $3 ~ /^\// {print $3} $1 ~ /^\// && $2 ~ /^\(0x/ {print $1}' |
-  sort -u)
+done < <(ldd "$kelvctl" "$emulator" |
+  awk '$2 == "=>" && $3 ~ /^\// {print $3} $1 ~ /^\// && $2 ~ /^\(0x/ {print $1}' | sort -u)
 cp "$kernel"/modules/*.ko "$kernel/modules/order" "$rootfs/kernel/modules/"
 cp "$here/guest.sh" "$rootfs/init"
 chmod 755 "$rootfs/init"
@@ -81,12 +82,14 @@ trap 'kill "$qemu_pid" 2>/dev/null || true' EXIT
 
 # --- the same steps on the host ---
 hang_known=
-if "$kelvctl" --help 2>/dev/null | grep -q -- '--virtual-hang-after'; then hang_known=1; fi
+help=$("$kelvctl" --help 2>/dev/null || true)
+if grep -q -- '--virtual-hang-after' <<<"$help"; then hang_known=1; fi
 host="$work/host"
 unprivileged=$(mktemp -d)
 trap 'kill "$qemu_pid" 2>/dev/null || true; rm -rf "$unprivileged"' EXIT
 chmod 755 "$unprivileged"
 cp "$rootfs/usr/bin/kelvctl" "$unprivileged/kelvctl"
+rm -rf "$rootfs"
 mkdir -p "$work/empty"
 skipped=()
 
@@ -201,9 +204,14 @@ state_differences() {
   cmp -l "$1" "$2" 2>&1 | head -n 8 | awk '
     function octal(s,  v, i) { for (i = 1; i <= length(s); i++) v = v * 8 + substr(s, i, 1); return v }
     NF != 3 { print "  " $0; next }
-    { at = $1 - 1; where = at < 12 ? "header byte " at : at < 116 ? "parameter byte " at - 12 :
-        at < 261 ? "profile byte " at - 116 : sprintf("memory 0x%04X", at - 261)
-      printf "  %s: kernel %02X, in-process %02X\n", where, octal($2), octal($3) }'
+    {
+      at = $1 - 1
+      if (at < 12) where = "header byte " at
+      else if (at < 116) where = "parameter byte " (at - 12)
+      else if (at < 261) where = "profile byte " (at - 116)
+      else where = sprintf("memory 0x%04X", at - 261)
+      printf "  %s: kernel %02X, in-process %02X\n", where, octal($2), octal($3)
+    }' || true
 }
 
 differences=0
