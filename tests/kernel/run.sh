@@ -73,7 +73,7 @@ cp "$here"/files/* "$rootfs/kernel/files/"
 # --- the guest, in the background ---
 # /dev/kvm, where there is one, is not used: nested under another hypervisor it does not boot a
 # stock kernel. -cpu max gives the guest RDRAND, without which its entropy pool starts empty.
-timeout -k 5 600 "$qemu" -accel tcg -cpu max -m 512 -smp 1 -nodefaults -no-user-config \
+timeout -k 5 300 "$qemu" -accel tcg -cpu max -m 512 -smp 1 -nodefaults -no-user-config \
   -display none -no-reboot -kernel "$kernel/vmlinuz" -initrd "$work/initrd.gz" \
   -append "console=ttyS0 quiet loglevel=3 panic=-1 mitigations=off" \
   -serial "file:$work/console.log" -serial "file:$work/result.b64" >"$work/qemu.log" 2>&1 &
