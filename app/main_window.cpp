@@ -64,6 +64,7 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
         std::make_unique<AdvancedView>(*this, *context_, *this, dpiSelected_, dpiUnselected_);
     breathingView_ = std::make_unique<BreathingView>(*this, *context_);
     keyPage_ = std::make_unique<KeyPageView>(*this, *context_, advancedView_->FireAim());
+    advancedView_->FireAim().SetCaptions(&keyPage_->Editor());
     if (!services_.pointer) services_.pointer = &noPointer_;
     pointerPage_ = std::make_unique<PointerPageView>(*this, *services_.pointer, texts_);
     macroPage_ = std::make_unique<MacroPageView>(*this, *context_, keyPage_->Editor(), *transfer_);
