@@ -363,7 +363,8 @@ void TForm1::ShowGroup(int group) {
 }
 
 void TForm1::RefreshAPPage() {
-    if (state_.deviceLostView) {
+    // The Update page of a mouse that left, or of another kind than this one, is not shown again.
+    if (state_.deviceLostView || (state_.currentPage == Page::Update && !UpdateOffered())) {
         ShowGroup(1);
         return;
     }
@@ -430,6 +431,10 @@ void TForm1::PageSwitch(Page page) {
             return;
         case SwitchVerdict::Proceed:
             break;
+    }
+    if (page == Page::Update && !UpdateOffered()) {
+        services_.prompt->Message(appTitle_, Tr("Str444"));
+        return;
     }
     HideAllMenu();
     ButtonTypeB_1IconInit();
@@ -585,6 +590,19 @@ void TForm1::UnblockPages() {
     if (!readingDevice_ && link_->FailedReports() > 0) context_->NoticeRefusal();
 }
 
+bool TForm1::UpdateOffered() const {
+    return defaults_.storage == config::StorageKind::Flash && link_->Connected() &&
+           !state_.deviceLostView && device::IsFlashMacroStorage(link_->CurrentLayout());
+}
+
+void TForm1::RefreshUpdateButtons() {
+    const bool shown = updateLaidOut_ && UpdateOffered();
+    for (int n = 1; n <= 5; ++n) {
+        SetVisible("Btn_Update_" + C(n), shown);
+        SetVisible("Img_Update_" + C(n), shown);
+    }
+}
+
 void TForm1::RefreshStorageControls() {
     const device::Layout layout = link_->CurrentLayout();
     const bool i2c = device::IsI2cMacroStorage(layout);
@@ -593,13 +611,10 @@ void TForm1::RefreshStorageControls() {
         for (const char* c : {"Btn_NewMacro", "Img_NewMacro", "Btn_DelMacro", "Img_DelMacro"}) {
             SetVisible(c, i2c);
         }
-        for (int n = 1; n <= 5; ++n) {
-            SetVisible("Btn_Update_" + C(n), flash);
-            SetVisible("Img_Update_" + C(n), flash);
-        }
     }
     ShowGroup(1);
     state_.deviceLostView = false;
+    RefreshUpdateButtons();
     if (const auto profile = ProfileOfPage(state_.currentPage)) PageSwitch(PageOfProfile(*profile));
     PumpMessages();
 }
@@ -655,6 +670,7 @@ void TForm1::DeviceLost() {
     qobject_cast<QListWidget*>(controls_.value("LB_Name"))->clear();
     qobject_cast<QListWidget*>(controls_.value("LB_macro"))->clear();
     macroPage_->Clear();
+    RefreshUpdateButtons();
     advancedView_->ForgetMouse();
     breathingView_->ForgetMouse();
     Trace("device-lost");

@@ -215,6 +215,11 @@ class TForm1 : public QWidget,
     void RefreshUI();
     void Radio(const QString& name);  // selects a hidden choice
     void RefreshStorageControls();
+    // The Update page is offered only where programming can work: a Flash build and a
+    // connected mouse with Flash macro storage. Its buttons show where the layout puts them
+    // and it is offered.
+    bool UpdateOffered() const;
+    void RefreshUpdateButtons();
     void RefreshMacroLists();
     void StartDrag(QWidget* source, QMouseEvent* event);
 
@@ -259,6 +264,7 @@ class TForm1 : public QWidget,
     QColor dpiSelected_, dpiUnselected_, macroText_, macroListText_;
     int macroNameHeight_ = 20;
     int spaceF_ = 0, spaceB_ = 0, dpiOrientation_ = 1;
+    bool updateLaidOut_ = true;                        // the layout shows the Update button
     bool keepTop_ = false;                             // placing from an _X alone: tops stay
     std::map<std::string, std::pair<int, int>> rows_;  // option rows waiting for their _H
 

@@ -130,6 +130,7 @@ void TForm1::ApplyLanguageLayout() {
     texts_ = res::LoadLanguageTable(state_.currentLanguage);
     link_->SetStringTable(texts_);
     ApplyTexts();
+    RefreshUpdateButtons();
 }
 
 bool TForm1::ApplyLayout(const res::LayoutRead& read) {
@@ -371,6 +372,7 @@ void TForm1::ApplyLayoutValues(const res::LayoutRead& read) {
                 SetVisible(QString("Btn_%1_%2").arg(b).arg(c), v.Shown());
             }
         } else if (Numbered(key, "btn_b", "_enable", k) && SectionBButton(k)) {
+            if (k == 12) updateLaidOut_ = v.Shown();
             for (int c = 1; c <= 5; ++c) {
                 SetVisible(QString("Img_%1_%2").arg(SectionBButton(k)).arg(c), v.Shown());
                 SetVisible(QString("Btn_%1_%2").arg(SectionBButton(k)).arg(c), v.Shown());
