@@ -84,7 +84,9 @@ TForm1::~TForm1() {
 
 void TForm1::CreateBusyPopup() {
     if (busy_) return;
-    busy_ = new TFormLoadingUI();
+    // A window of its own, but the main window's: on Wayland a transient child, not a second
+    // application window.
+    busy_ = new TFormLoadingUI(this);
     const Point origin = BusyPopupOrigin({x(), y()}, width(), height(), kBusyWidth, kBusyHeight);
     busy_->move(origin.x, origin.y);
 }
@@ -211,10 +213,12 @@ void TForm1::Startup() {
 
         Step(StartupStep::Geometry);
         resize(kWindowWidth, kWindowHeight);
+        // Centred where panels leave room, and never beyond its left or top edge.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect g = screen->geometry();
-            const Point p = CentredOrigin(g.width(), g.height(), kWindowWidth, kWindowHeight);
-            move(g.x() + p.x, g.y() + p.y);
+            const QRect g = screen->availableGeometry();
+            const Point p =
+                OriginInArea(g.x(), g.y(), g.width(), g.height(), kWindowWidth, kWindowHeight);
+            move(p.x, p.y);
         }
         QPalette pal = palette();
         pal.setColor(QPalette::Window, QColor(kKeyColour));
@@ -808,6 +812,8 @@ void TForm1::paintEvent(QPaintEvent* event) {
         firstPaint_ = false;
         Trace("first-paint");
         if (busyAfterPaint_) QTimer::singleShot(0, this, [this] { CreateBusyPopup(); });
+        for (auto& step : afterPaint_) QTimer::singleShot(0, this, std::move(step));
+        afterPaint_.clear();
     }
 }
 

@@ -40,6 +40,7 @@
 namespace kelv::app {
 
 class TFormLoadingUI;
+class QtTranslations;
 
 struct WindowServices {
     device::HidPort* port = nullptr;
@@ -52,6 +53,8 @@ struct WindowServices {
     bool startDevTimer = true;  // tests drive DevTimerTimer by hand
     // The desktop's pointer settings; without them the desktop counts as unreachable.
     settings::DesktopPointerSettings* pointer = nullptr;
+    // Qt's own texts, switched with the window's language; none: they stay as they are.
+    QtTranslations* qtTexts = nullptr;
 };
 
 class TForm1 : public QWidget,
@@ -70,6 +73,8 @@ class TForm1 : public QWidget,
     // The same, once the window has been painted: the pop-up's animation is first needed when
     // the mouse is read, seconds later, and decoding it need not hold up the first frame.
     void CreateBusyPopupAfterFirstPaint() { busyAfterPaint_ = true; }
+    // Runs `step` once the window has been painted, for what the first frame need not wait for.
+    void AfterFirstPaint(std::function<void()> step) { afterPaint_.push_back(std::move(step)); }
 
     // --- state for other code and tests ---
     const ShellState& State() const { return state_; }
@@ -273,6 +278,7 @@ class TForm1 : public QWidget,
     QPoint dragOffset_;
     bool firstPaint_ = true;
     bool busyAfterPaint_ = false;
+    std::vector<std::function<void()>> afterPaint_;
     bool closing_ = false;
     bool wayland_ = false;
 };

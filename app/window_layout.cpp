@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/main_window.h"
+#include "app/session.h"
 #include "app/window_util.h"
 #include "keys/catalogue.h"
 #include "resources/bundle.h"
@@ -521,6 +522,7 @@ void TForm1::LanguageSwitch(int language) {
         SetPictures(QString("Img_Lang%1_").arg(l), l == language ? "SetS_02" : "SetS_01");
     }
     state_.currentLanguage = language;
+    if (services_.qtTexts) services_.qtTexts->Use(language);
     qobject_cast<QRadioButton*>(controls_.value("rb_Lang" + C(language)))->setChecked(true);
     auto* combo = qobject_cast<QComboBox*>(controls_.value("CB_Insert"));
     const int selected = combo->currentIndex();
