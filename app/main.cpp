@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -43,10 +44,17 @@ struct StartMessage {
     const char* category;
     QString text;
 };
+// Qt's threads may write while the application object is made.
+std::mutex g_startMutex;
 std::vector<StartMessage>* g_startMessages = nullptr;
 QtMessageHandler g_qtHandler = nullptr;
 
 void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const std::lock_guard lock(g_startMutex);
+    if (!g_startMessages) {
+        if (g_qtHandler) g_qtHandler(type, context, text);
+        return;
+    }
     if (type == QtFatalMsg) {
         // The platform's own warning says why ("could not connect to display :5"), where
         // Qt's last word suggests reinstalling.
@@ -63,8 +71,10 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
         std::fflush(stderr);
         std::_Exit(1);
     }
-    g_startMessages->push_back(
-        {type, context.file, context.line, context.function, context.category, text});
+    if (g_startMessages->size() < 100) {
+        g_startMessages->push_back(
+            {type, context.file, context.line, context.function, context.category, text});
+    }
 }
 
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
@@ -73,7 +83,10 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     g_qtHandler = qInstallMessageHandler(HoldStartMessage);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(g_qtHandler);
-    g_startMessages = nullptr;
+    {
+        const std::lock_guard lock(g_startMutex);
+        g_startMessages = nullptr;
+    }
     for (const StartMessage& m : held)
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category),
                           m.text);
