@@ -98,7 +98,9 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 int main(int argc, char** argv) {
     // The command line and the display are checked before Qt looks for a display, so that help,
     // version and usage errors need none and a missing one is one line, not an abort.
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    // A process may be started with no arguments at all, not even its name.
+    const std::vector<std::string> args =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
     const kelv::app::CommandLine line = kelv::app::ParseCommandLine(args);
     if (line.exitStatus) {
         std::fputs(line.out.c_str(), stdout);
