@@ -358,7 +358,8 @@ const SwitchCase kSwitchCases[] = {
     {"Advanced", true, Page::Advanced, -1, "", nullptr, Page::Advanced, 2, false},
     {"Breathing", true, Page::Breathing, -1, "", nullptr, Page::Breathing, 3, false},
     {"Macro", true, Page::Macro, -1, "", nullptr, Page::Macro, 4, false},
-    {"Update", true, Page::Update, -1, "", nullptr, Page::Update, 5, false},
+    // An I2C mouse cannot take patch code: no Update page for it.
+    {"UpdateRefusedForI2c", true, Page::Update, -1, "", "Str444", Page::Main, 1, false},
     {"SwitchRefused", true, Page::Switch, 0, "01010000", "Str020", Page::Main, 1, false},
     {"SwitchWithKbSwitchKey", true, Page::Switch, 0, "07000000", nullptr, Page::Switch, 1, false},
     {"SwitchGateIgnoresProfile2", true, Page::Switch, 1, "07000000", "Str020", Page::Main, 1,
