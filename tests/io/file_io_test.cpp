@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +19,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <thread>
 
 namespace kelv::io {
 namespace {
@@ -266,9 +264,6 @@ TEST_F(FileIoTest, AFileWithoutWritePermissionIsNotReplaced) {
     EXPECT_EQ(EntryCount(), 1u);
 }
 
-// A process writing a profile-sized file over and over, killed at a random moment, many
-// times: the file is always the old one or one of the new ones whole, and the temporary file a
-// killed writer leaves goes with the next save into the folder.
 // Root reads any file: the check runs in a child that has given up root.
 TEST_F(FileIoTest, AFileWithoutReadPermissionIsReportedNotRead) {
     const fs::path path = dir / "secret.bin";
@@ -289,6 +284,9 @@ TEST_F(FileIoTest, AFileWithoutReadPermissionIsReportedNotRead) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A process writing a profile-sized file over and over, killed at a random moment, many
+// times: the file is always the old one or one of the new ones whole, and the temporary file a
+// killed writer leaves goes with the next save into the folder.
 TEST_F(FileIoTest, AWriterKilledAnywhereLeavesAWholeFileAndNoTemporaryForLong) {
     const fs::path path = dir / "profile.bin";
     const std::vector<std::vector<std::uint8_t>> versions = {Bytes(768, 1), Bytes(9472, 2),
@@ -297,14 +295,26 @@ TEST_F(FileIoTest, AWriterKilledAnywhereLeavesAWholeFileAndNoTemporaryForLong) {
     std::mt19937 random(20240611);
     int caughtHalfway = 0;
     for (int round = 0; round < 150; ++round) {
+        // The writer tells after each save, so the kill lands after none to three of them and
+        // somewhere in the next, with no waiting on a clock.
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (std::size_t k = 1;; k = k % 2 + 1) WriteFileAtomic(path, versions[k]);
+            ::close(saved[0]);
+            for (std::size_t k = 1;; k = k % 2 + 1) {
+                WriteFileAtomic(path, versions[k]);
+                [[maybe_unused]] const auto n = ::write(saved[1], "s", 1);
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::close(saved[1]);
+        char mark;
+        for (unsigned saves = random() % 4; saves > 0; --saves)
+            ASSERT_EQ(::read(saved[0], &mark, 1), 1);
         ::kill(child, SIGKILL);
         ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        ::close(saved[0]);
 
         const ReadFileResult now = ReadFile(path, kAll);
         ASSERT_TRUE(now.ok) << now.error;
