@@ -20,6 +20,7 @@
 #include "app/single_instance.h"
 #include "device/hidraw_port.h"
 #include "device/virtual_session.h"
+#include "io/output.h"
 #include "resources/bundle.h"
 #include "settings/desktop/pointer_backends.h"
 
@@ -96,6 +97,7 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kelv::io::CheckStandardStreamsAtExit("kelv731x");
     // The command line and the display are checked before Qt looks for a display, so that help,
     // version and usage errors need none and a missing one is one line, not an abort.
     // A process may be started with no arguments at all, not even its name.
@@ -112,6 +114,29 @@ int main(int argc, char** argv) {
     if (const std::string problem = kelv::app::DisplayProblem(options, env); !problem.empty()) {
         std::fprintf(stderr, "kelv731x: %s\n", problem.c_str());
         return 1;
+    }
+
+    // The name is claimed before the window is built, so two starts close together cannot both
+    // stay; an ask that arrives before the window exists has nothing to raise. A second start
+    // needs no application object.
+    using Claim = kelv::app::SingleInstance::Claim;
+    std::string instanceError;
+    const std::string socketPath = kelv::app::SingleInstance::DefaultPath(instanceError);
+    kelv::app::SingleInstance instance(socketPath);
+    switch (socketPath.empty() ? Claim::kUnavailable
+                               : instance.Start(kelv::app::StartToken(), instanceError)) {
+        case Claim::kHandedOver:
+            std::fputs("kelv731x: raised the window that was already running\n", stderr);
+            return 0;
+        case Claim::kNoAnswer:
+            std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(instanceError).c_str());
+            return 1;
+        case Claim::kUnavailable:
+            std::fprintf(stderr, "kelv731x: %s; starting without the check for a running copy\n",
+                         kelv::io::Printable(instanceError).c_str());
+            break;
+        case Claim::kFirst:
+            break;
     }
 
     // Qt gets its own options only; it takes them out of the array it is given.
@@ -139,20 +164,10 @@ int main(int argc, char** argv) {
     // Qt's texts follow the window's language from its start-up on.
     kelv::app::QtTranslations qtTexts;
 
-    kelv::app::SingleInstance instance;
-    if (instance.AskRunningCopy()) return 0;
-    // The name is claimed before the window is built, so two starts close together cannot both
-    // stay; an ask that arrives before the window exists has nothing to raise.
     kelv::app::TForm1* shown = nullptr;
-    if (!instance.Listen([&shown] {
-            if (!shown) return;
-            shown->showNormal();
-            shown->raise();
-            shown->activateWindow();
-        }) &&
-        instance.AskRunningCopy()) {
-        return 0;
-    }
+    instance.OnActivate([&shown](const std::string& token) {
+        if (shown) kelv::app::RaiseWithToken(*shown, token);
+    });
 
     kelv::app::QtClock clock;
     std::unique_ptr<kelv::device::VirtualSession> virtualMouse;
@@ -164,8 +179,8 @@ int main(int argc, char** argv) {
         virtualMouse = kelv::device::VirtualSession::Open(
             options.virtualMouse, clock, kelv::res::Get("KELV731xData"), error, false);
         if (!virtualMouse) {
-            std::fprintf(stderr, "kelv731x: %s\n", error.c_str());
-            return 2;
+            std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+            return 1;
         }
         port = &virtualMouse->Port();
     } else {
@@ -219,7 +234,8 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     std::string error;
     if (virtualMouse && !virtualMouse->Save(error)) {
-        std::fprintf(stderr, "kelv731x: %s\n", error.c_str());
+        std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+        return 1;
     }
     return status;
 }

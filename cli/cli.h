@@ -121,8 +121,9 @@ std::string Hex4(unsigned value);
 // "1 report was refused or not answered", or "<n> reports were ...".
 std::string FailedReportsText(int failed);
 
-// Writes "kelvctl: <message>" as one line (control characters shown as '?') and returns the
-// failure status 1.
+// Writes "kelvctl: <message>" as one line (control characters shown as '?', io::Printable) and
+// returns the failure status 1. Texts from the mouse or a file that go to standard output pass
+// through io::Printable too.
 int Fail(std::ostream& err, std::string_view message);
 
 // The whole program, for tests and main().

@@ -323,6 +323,13 @@ void MacroPageView::ShowRecording() {
     SetRecordCaption("Btn_InsertStart", running == macros::RecordingKind::kInsert);
     ShowDelayOptions();
     ShowEnabled();
+    // Keys typed anywhere are being recorded: the title, and with it the task bar, says so on
+    // every page and while the window is minimized.
+    QWidget* window = host_.MainWindow();
+    QString title = window->windowTitle();
+    if (title.startsWith(kRecordingTitle)) title.remove(0, kRecordingTitle.size());
+    window->setWindowTitle(running == macros::RecordingKind::kNone ? title
+                                                                   : kRecordingTitle + title);
 }
 
 void MacroPageView::ShowRecordNote() {

@@ -25,6 +25,9 @@ class RecordingInput;
 
 class MacroPageView : public QObject {
   public:
+    // The start of the window's title while a recording runs.
+    static inline const QString kRecordingTitle = QStringLiteral("Recording macro - ");
+
     MacroPageView(PageHost& host, config::PageContext& context, keys::ButtonEditor& editor,
                   config::TransferService& transfer);
     ~MacroPageView() override;
