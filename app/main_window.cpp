@@ -147,6 +147,7 @@ void TForm1::BuildControls() {
         w->setGeometry(d.x, d.y, d.w, d.h);
         if (!d.visible) w->setVisible(false);
         controls_.insert(Q(d.name), w);
+        if (d.textColour) SetTextColour({Q(d.name)}, QColor::fromRgb(*d.textColour));
         if (IsWindowed(d.kind)) windowed.push_back(w);
     }
     // Edit boxes, lists and panels are windows of their own: above every picture and label.
