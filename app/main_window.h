@@ -40,6 +40,7 @@
 namespace kelv::app {
 
 class TFormLoadingUI;
+class FocusKeys;
 
 struct WindowServices {
     device::HidPort* port = nullptr;
@@ -91,6 +92,7 @@ class TForm1 : public QWidget,
     PointerPageView& PointerPage() { return *pointerPage_; }
     MacroPageView& MacroPage() { return *macroPage_; }
     UpdatePageView& UpdatePage() { return *updatePage_; }
+    FocusKeys& Keys() { return *focusKeys_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -269,6 +271,8 @@ class TForm1 : public QWidget,
     bool busyAfterPaint_ = false;
     bool closing_ = false;
     bool wayland_ = false;
+    // The keyboard and assistive technology; last, so that it goes first.
+    std::unique_ptr<FocusKeys> focusKeys_;
 };
 
 }  // namespace kelv::app
