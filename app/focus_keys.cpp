@@ -296,9 +296,11 @@ void FocusKeys::Attach() {
                 }
             });
     RefreshNames();
+    QAccessible::installActivationObserver(this);
 }
 
 FocusKeys::~FocusKeys() {
+    if (attached_) QAccessible::removeActivationObserver(this);
     window_.setProperty(kInstanceProperty, QVariant());
     delete mark_.data();
 }
@@ -529,6 +531,11 @@ QString FocusKeys::DescriptionOf(const QWidget* w) const {
     return {};
 }
 
+void FocusKeys::accessibilityActiveChanged(bool active) {
+    listening_ = active;
+    if (active) RefreshNames();
+}
+
 void FocusKeys::RefreshNames() {
     const int lang = Language();
     const auto set = [this](const QString& control, const QString& name) {
@@ -546,8 +553,9 @@ void FocusKeys::RefreshNames() {
     set("LB_macro", Words(Word::MacroEvents, lang));
     set("LB_Name", Text("Str206"));
     set("CB_Insert", Text("Str409"));
-    // The drop-down list's own list of choices.
-    qobject_cast<QComboBox*>(W("CB_Insert"))->view()->setAccessibleName(Text("Str409"));
+    // The drop-down list's own list of choices, made when first asked for: only for a listener.
+    if (listening_ || QAccessible::isActive())
+        qobject_cast<QComboBox*>(W("CB_Insert"))->view()->setAccessibleName(Text("Str409"));
     for (KeyDialog* dialog : {static_cast<KeyDialog*>(window_.KeyPage().CombinationDialog()),
                               static_cast<KeyDialog*>(window_.MacroPage().NameDialog())}) {
         if (!dialog) continue;

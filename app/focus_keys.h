@@ -9,6 +9,7 @@
 // before the first key, or before assistive technology asks (accessibility.h).
 #pragma once
 
+#include <QAccessible>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -64,7 +65,7 @@ class FocusMark : public QWidget {
     QPointer<QWidget> target_;
 };
 
-class FocusKeys : public QObject {
+class FocusKeys : public QObject, public QAccessible::ActivationObserver {
   public:
     // Made before the window's controls, so that assistive technology asking while they are
     // made gets the window's own objects; Attach once they are there.
@@ -100,6 +101,9 @@ class FocusKeys : public QObject {
     // The controls Tab goes through now, in reading order.
     std::vector<QWidget*> TabOrder();
 
+    // Assistive technology began or stopped listening.
+    void accessibilityActiveChanged(bool active) override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +136,7 @@ class FocusKeys : public QObject {
     QPointer<FocusMark> mark_;
     bool keyboard_ = false;  // a key was pressed since the last mouse press
     bool attached_ = false;
+    bool listening_ = false;  // assistive technology listens
 };
 
 }  // namespace kelv::app

@@ -343,6 +343,8 @@ std::string Where(QAccessibleInterface* i) {
 // every page in every language.
 TEST_F(KeyboardTest, NothingUsableIsNameless) {
     Start();
+    // What the window does when a screen reader starts listening (no bridge offscreen).
+    Keys().accessibilityActiveChanged(true);
     for (int language = 1; language <= 3; ++language) {
         Window().LanguageSwitch(language);
         QCoreApplication::processEvents();
