@@ -507,12 +507,17 @@ QString FocusKeys::NameOf(const QWidget* w) const {
         return Words(Word::FireContinue, lang).arg(Text("Str23" + std::to_string(f)));
     // The page groups, option groups and menus.
     if (const int n = Index(name, "gbPage"); n > 0) {
-        if (n == 1)
-            return Text(PageButtonName(window_.State().currentPage) == "Switch"  ? "Str005"
-                        : PageButtonName(window_.State().currentPage) == "Fixed" ? "Str006"
-                                                                                 : "Str004");
-        const char* const pages[] = {"Str007", "Str008", "Str014", "Str015"};
-        return Text(pages[n - 2]);
+        // The page group is named as the tab of the page it shows; the key page shows three.
+        Page shown = window_.State().currentPage;
+        if (n != PageGroupOf(shown)) {
+            for (const Page p : AllPages()) {
+                if (PageGroupOf(p) == n) {
+                    shown = p;
+                    break;
+                }
+            }
+        }
+        return NameOf(W(QString("Btn_%1_%2").arg(Q(PageButtonName(shown))).arg(n)));
     }
     if (name == "Gb_Delay") return Words(Word::Recording, lang);
     if (name == "Gb_Insert") return Text("Str409");
@@ -538,6 +543,7 @@ void FocusKeys::accessibilityActiveChanged(bool active) {
 
 void FocusKeys::RefreshNames() {
     const int lang = Language();
+    if (!strips_.empty()) Strips();  // the bars lie where the language's layout put them
     const auto set = [this](const QString& control, const QString& name) {
         if (QWidget* w = W(control)) w->setAccessibleName(name);
     };

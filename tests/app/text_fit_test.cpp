@@ -1,6 +1,7 @@
 // Every caption and text of the window, its menus and dialogs, in each language, measured with
 // the fonts it is drawn in against the control that holds it, and its colour against what lies
 // under it. With KELV_SHOT_DIR set, a picture of every scene is left there.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -141,6 +142,16 @@ class TextFitTest : public test::WindowTest, public ::testing::WithParamInterfac
             return;
         }
         const QWidget* group = label->parentWidget();
+        // Boxes and lists are drawn over the labels beside them.
+        const QRect inParent(label->mapTo(group, r.topLeft()), r.size());
+        for (const QObject* o : group->children()) {
+            const auto* box = qobject_cast<const QWidget*>(o);
+            const bool above = qobject_cast<const QLineEdit*>(box) ||
+                               qobject_cast<const QComboBox*>(box) ||
+                               qobject_cast<const QAbstractItemView*>(box);
+            if (above && box->isVisible() && box->geometry().intersects(inParent))
+                Fault(label, text, "lies under " + box->objectName());
+        }
         if (group->objectName().startsWith("Gb_")) {
             const QRect inGroup(label->mapTo(group, r.topLeft()), r.size());
             const QRect inner = group->rect().adjusted(kGroupMargin, 0, -kGroupMargin, 0);
