@@ -943,7 +943,8 @@ void FocusKeys::FocusChanged(QWidget* now) {
     if (keyboard_) ShowMark();
     if (now && highlighted_ && now != highlighted_ && RoleOf(now) != ControlRole::MenuItem &&
         RoleOf(now) != ControlRole::Category && now != W("LB_Name")) {
-        // The keyboard left the menus.
+        // The keyboard left the menus: its item is lit no more.
+        window_.LabelLeave(highlighted_);
         highlighted_ = nullptr;
     }
 }
