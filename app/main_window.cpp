@@ -22,6 +22,7 @@
 
 #include "app/busy_form.h"
 #include "app/design.h"
+#include "app/focus_keys.h"
 #include "app/trace.h"
 #include "app/window_util.h"
 #include "config/macro_directory.h"
@@ -43,6 +44,7 @@ bool Wayland() {
 
 TForm1::TForm1(const WindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), services_(services), wayland_(Wayland()) {
+    focusKeys_ = std::make_unique<FocusKeys>(*this);
     setObjectName("TForm1");
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     texts_ = res::LoadLanguageTable(1);
@@ -74,6 +76,7 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     updatePage_ = std::make_unique<UpdatePageView>(*this, *context_, *transfer_);
     BuildRoutes();
     Startup();
+    focusKeys_->Attach();
     if (services_.startDevTimer) devTimer_.start();
 }
 
@@ -150,6 +153,7 @@ void TForm1::BuildControls() {
         w->setGeometry(d.x, d.y, d.w, d.h);
         if (!d.visible) w->setVisible(false);
         controls_.insert(Q(d.name), w);
+        if (d.textColour) SetTextColour({Q(d.name)}, QColor::fromRgb(*d.textColour));
         if (IsWindowed(d.kind)) windowed.push_back(w);
     }
     // Edit boxes, lists and panels are windows of their own: above every picture and label.

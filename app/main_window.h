@@ -41,6 +41,7 @@ namespace kelv::app {
 
 class TFormLoadingUI;
 class QtTranslations;
+class FocusKeys;
 
 struct WindowServices {
     device::HidPort* port = nullptr;
@@ -96,6 +97,7 @@ class TForm1 : public QWidget,
     PointerPageView& PointerPage() { return *pointerPage_; }
     MacroPageView& MacroPage() { return *macroPage_; }
     UpdatePageView& UpdatePage() { return *updatePage_; }
+    FocusKeys& Keys() { return *focusKeys_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -281,6 +283,8 @@ class TForm1 : public QWidget,
     std::vector<std::function<void()>> afterPaint_;
     bool closing_ = false;
     bool wayland_ = false;
+    // The keyboard and assistive technology; last, so that it goes first.
+    std::unique_ptr<FocusKeys> focusKeys_;
 };
 
 }  // namespace kelv::app

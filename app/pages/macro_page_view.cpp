@@ -128,6 +128,10 @@ MacroPageView::MacroPageView(PageHost& host, config::PageContext& context,
     auto* note = qobject_cast<QLabel*>(C("lbl_RecordNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The insert panel's options read from their marks, as the delay group's do; centred, the
+    // middle one ran under the delay field beside it.
+    for (const char* option : kInsertOptionLabels)
+        qobject_cast<QLabel*>(C(option))->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 MacroPageView::~MacroPageView() = default;

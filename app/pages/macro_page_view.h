@@ -41,6 +41,10 @@ class MacroPageView : public QObject {
     // source before that.
     void SetInputSource(macros::InputSource& source);
     macros::MacroRecording& Recording();
+    // The recording that runs, without making the recorder.
+    macros::RecordingKind Running() const {
+        return recording_ ? recording_->Running() : macros::RecordingKind::kNone;
+    }
 
     // The page's control families: its buttons, the delay options, the insert panel's buttons.
     void Register(ControlRoutes& routes);
