@@ -68,6 +68,8 @@ class GroupWidget : public QWidget {
 
 // RGBA from the decoders to a QImage (the resources never go through Qt's image plugins).
 QImage ToQImage(const res::Image& image);
+// The same, taking over the decoded pixels instead of copying them.
+QImage ToQImage(res::Image&& image);
 
 // Decoded pictures by resource name; decoding happens once per name.
 class PictureCache {
