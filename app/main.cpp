@@ -23,6 +23,7 @@
 #include "io/output.h"
 #include "resources/bundle.h"
 #include "settings/desktop/pointer_backends.h"
+#include "settings/desktop/session_bus.h"
 
 namespace {
 
@@ -138,6 +139,10 @@ int main(int argc, char** argv) {
         case Claim::kFirst:
             break;
     }
+
+    // Qt's accessibility bridge asks for the session bus as the first caption is set; with none
+    // running, libdbus would start one of its own and the window would wait for it.
+    kelv::settings::NeverStartSessionBus();
 
     // Qt gets its own options only; it takes them out of the array it is given.
     std::vector<std::string> qtArgs{argc > 0 ? argv[0] : "kelv731x"};
