@@ -23,6 +23,7 @@
 #include "app/busy_form.h"
 #include "app/design.h"
 #include "app/focus_keys.h"
+#include "app/prefetch.h"
 #include "app/trace.h"
 #include "app/window_util.h"
 #include "config/macro_directory.h"
@@ -44,6 +45,10 @@ bool Wayland() {
 
 TForm1::TForm1(const WindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), services_(services), wayland_(Wayland()) {
+    if (services_.prefetch) {
+        pictures_.SetPrefetch(services_.prefetch);
+        services_.prefetch->WaitForFonts();
+    }
     focusKeys_ = std::make_unique<FocusKeys>(*this);
     setObjectName("TForm1");
     setWindowTitle(QString::fromUtf8(kWindowTitle));
@@ -345,6 +350,9 @@ void TForm1::LoadWebLink() {
 }
 
 void TForm1::UpdateWindowMask() {
+    // Made for the background the window is shown with: a start in another language than the
+    // first sets two backgrounds before the window appears.
+    if (!isVisible()) return;
     // The window is see-through wherever the background leaves the key colour.
     const QString resource = pictureOf_.value("Img_Base_1");
     // Start-up and language switches set the same background again; its mask is the same.
@@ -810,11 +818,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    // Before the window is mapped, so that it never shows unshaped.
+    UpdateWindowMask();
+    QWidget::showEvent(event);
+}
+
 void TForm1::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (firstPaint_) {
         firstPaint_ = false;
         Trace("first-paint");
+        if (services_.prefetch) {
+            // Once the pictures of this frame have been painted.
+            QTimer::singleShot(0, this, [this] {
+                pictures_.SetPrefetch(nullptr);
+                services_.prefetch->Finish();
+            });
+        }
         if (busyAfterPaint_) QTimer::singleShot(0, this, [this] { CreateBusyPopup(); });
         for (auto& step : afterPaint_) QTimer::singleShot(0, this, std::move(step));
         afterPaint_.clear();

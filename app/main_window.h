@@ -41,6 +41,7 @@ namespace kelv::app {
 
 class TFormLoadingUI;
 class QtTranslations;
+class StartPrefetch;
 class FocusKeys;
 
 struct WindowServices {
@@ -56,6 +57,8 @@ struct WindowServices {
     settings::DesktopPointerSettings* pointer = nullptr;
     // Qt's own texts, switched with the window's language; none: they stay as they are.
     QtTranslations* qtTexts = nullptr;
+    // Fonts and pictures made ahead on a second thread; none: the window makes them itself.
+    StartPrefetch* prefetch = nullptr;
 };
 
 class TForm1 : public QWidget,
@@ -182,6 +185,7 @@ class TForm1 : public QWidget,
     void SetPicture(const QString& control, std::string_view resource) override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

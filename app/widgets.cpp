@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+
+#include "app/prefetch.h"
 
 namespace kelv::app {
 
@@ -99,7 +102,10 @@ const QImage& PictureCache::Image(std::string_view resource) {
     const QString key =
         QString::fromUtf8(resource.data(), static_cast<qsizetype>(resource.size())).toLower();
     auto it = images_.find(key);
-    if (it == images_.end()) it = images_.insert(key, ToQImage(res::LoadPicture(resource)));
+    if (it == images_.end()) {
+        std::optional<res::Image> ahead = prefetch_ ? prefetch_->Take(resource) : std::nullopt;
+        it = images_.insert(key, ToQImage(ahead ? std::move(*ahead) : res::LoadPicture(resource)));
+    }
     return *it;
 }
 
