@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
     window.show();
     window.CreateBusyPopupAfterFirstPaint();
     window.AfterFirstPaint(kelv::app::SetApplicationIcon);
+    window.AfterFirstPaint([&window] { window.BuildPagesWhenIdle(); });
     shown = &window;
     const int status = QApplication::exec();
     std::string error;
