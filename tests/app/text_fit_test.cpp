@@ -371,6 +371,27 @@ TEST_P(TextFitTest, FontsStayTheLayouts) {
     }
 }
 
+// A hovered caption scrolls in the size it rests in, and rests in it again after the hover.
+TEST_P(TextFitTest, AHoverScrollsInTheRestingSize) {
+    Start();
+    for (const char* name : {"Btn_Breath_1", "Key5"}) {
+        auto* label = dynamic_cast<SkinLabel*>(W(name));
+        ASSERT_NE(label, nullptr);
+        const QString caption = label->text();
+        const QFont resting = label->Fitted().font;
+        Window().LabelEnter(label);
+        for (int tick = 1; tick <= 3; ++tick) {
+            Window().LabelRunTimer();
+            ASSERT_NE(label->text(), caption) << name << " scrolls";
+            EXPECT_EQ(label->Fitted().font, resting) << name << " tick " << tick;
+            EXPECT_EQ(label->Fitted().text, label->text()) << name << " scrolls whole";
+        }
+        Window().LabelLeave(label);
+        EXPECT_EQ(label->text(), caption);
+        EXPECT_EQ(label->Fitted().font, resting) << name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::Values(1, 2, 3));
 
 // ---- the fitting ----------------------------------------------------------------------------
