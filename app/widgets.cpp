@@ -43,11 +43,25 @@ bool SkinLabel::Scrolling() const {
     return (round + round).contains(shown);
 }
 
+FittedText SkinLabel::Fit(const QString& caption, int width) const {
+    const int dpi = logicalDpiY();
+    if (caption != fitText_ || width != fitWidth_ || dpi != fitDpi_ || elide_ != fitElide_ ||
+        font() != fitFont_) {
+        fitted_ = FitText(caption, width, font(), this, elide_);
+        fitText_ = caption;
+        fitWidth_ = width;
+        fitDpi_ = dpi;
+        fitFont_ = font();
+        fitElide_ = elide_;
+    }
+    return fitted_;
+}
+
 FittedText SkinLabel::Fitted() const {
     if (wordWrap()) return {font(), text()};  // a note in lines, drawn as a label draws it
     const int width = TextRoom().width();
-    if (!Scrolling()) return FitText(text(), width, font(), this, elide_);
-    FittedText fit = FitText(held_, width, font(), this, elide_);
+    if (!Scrolling()) return Fit(text(), width);
+    FittedText fit = Fit(held_, width);
     fit.text = text();
     return fit;
 }

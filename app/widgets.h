@@ -66,6 +66,7 @@ class SkinLabel : public QLabel {
 
   private:
     bool Scrolling() const;
+    FittedText Fit(const QString& text, int width) const;
 
     LabelSink* sink_;
     bool pressed_ = false;
@@ -75,6 +76,13 @@ class SkinLabel : public QLabel {
     int insetRight_ = 0;
     Qt::TextElideMode elide_ = Qt::ElideRight;
     QString held_;
+    // The last fit, so that a repaint of the same caption looks nothing up.
+    mutable QString fitText_;
+    mutable int fitWidth_ = -1;
+    mutable int fitDpi_ = 0;
+    mutable QFont fitFont_;
+    mutable Qt::TextElideMode fitElide_ = Qt::ElideRight;
+    mutable FittedText fitted_;
 };
 
 // A check box whose caption is drawn as a SkinLabel's is: smaller where it would not fit.
