@@ -335,7 +335,7 @@ void MacroPageView::ShowTitle() {
     QWidget* window = host_.MainWindow();
     if (!recordingTitle_) plainTitle_ = window->windowTitle();
     recordingTitle_ = Running() != macros::RecordingKind::kNone;
-    const QString recording = Q(context_.Texts().Text("Str453"));
+    const QString recording = Q(context_.Texts().Text("Str454"));
     window->setWindowTitle(recordingTitle_ && !recording.isEmpty() ? recording + " - " + plainTitle_
                                                                    : plainTitle_);
 }

@@ -131,7 +131,7 @@ TEST_F(MacroRecordingTest, RecordAndStopReplaceTheMacroAndSaveSendsIt) {
 TEST_F(MacroRecordingTest, ARunningRecordingShowsInTheTitleEverywhere) {
     Open(1);
     const QString title = Window().windowTitle();
-    const QString recording = test::T(3, "Str453") + " - " + title;
+    const QString recording = test::T(3, "Str454") + " - " + title;
     Click("Btn_Start");
     EXPECT_EQ(Window().windowTitle(), recording);
     for (const Page page : {Page::Main, Page::Advanced, Page::Macro}) {
@@ -146,7 +146,7 @@ TEST_F(MacroRecordingTest, ARunningRecordingShowsInTheTitleEverywhere) {
         Window().PageSwitch(page);
         for (const int language : {1, 2, 3}) {
             Window().LanguageSwitch(language);
-            EXPECT_EQ(Window().windowTitle(), test::T(language, "Str453") + " - " + title)
+            EXPECT_EQ(Window().windowTitle(), test::T(language, "Str454") + " - " + title)
                 << "language " << language;
         }
     }
