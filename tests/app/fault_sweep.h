@@ -293,6 +293,14 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
                 break;
         }
         c.run(*this);
+        if (n == 0) {
+            expectedParameter_ = mouse.Parameter();
+            expectedProfile_ = mouse.Profile();
+            expectedMemory_ = mouse.Memory();
+        }
+        const bool asWithoutFault = mouse.Parameter() == expectedParameter_ &&
+                                    mouse.Profile() == expectedProfile_ &&
+                                    mouse.Memory() == expectedMemory_;
         const Traffic after = Now();
         last_ = {after.reports - before.reports, after.commands - before.commands,
                  after.fetches - before.fetches};
@@ -326,6 +334,12 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
                 EXPECT_TRUE(inStep) << "without a fault";
             }
         }
+        // Connected in the normal view with nothing said is the window's success: the mouse
+        // must then hold what the run without a fault leaves.
+        const bool silentSuccess = Window().Link().Connected() &&
+                                   !Window().State().deviceLostView && prompt.messages.empty();
+        if (silentSuccess && !asWithoutFault)
+            outcome += ", mouse differs from the run without a fault";
         for (const QString& m : prompt.messages) {
             if (m.startsWith(T(services.language, "Str100"))) continue;
             outcome += "; said \"" + m.toStdString() + "\"";
@@ -404,6 +418,10 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
 
   private:
     Watchdog watchdog_{std::chrono::seconds(60)};
+    // The mouse as the run without a fault leaves it.
+    config::ParameterSection expectedParameter_{};
+    config::ProfileSection expectedProfile_{};
+    std::vector<std::uint8_t> expectedMemory_;
     Traffic last_;
     bool readAsItWas_ = false;  // the window has just read the mouse as it was at the start
 };

@@ -3,7 +3,7 @@
 // --virtual-refuse=N or --virtual-garbage=N, for every N the command's reports reach. A command
 // the fault hits must end with status 1 and one line on standard error, and leave every file
 // but the mouse's own state as it was; a command that still succeeds (the mouse left after its
-// last report, or noise it cannot tell from data) must have written what it says.
+// last report) must leave the mouse, the files and its output as the run without a fault does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -67,7 +67,9 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         // A mouse every command has something to work on: RGB lighting, 125 Hz, Fire Key1 on
-        // button 4 and the AIM key on button 5 of profile 1.
+        // button 4 and the AIM key on button 5 of profile 1, and macros on buttons: slot 1's on
+        // profile 1 button 8 and slot 2's on profile 2 button 4, so that a profile section
+        // written from a bad read shows.
         device::VirtualMouseOptions options;
         options.layout = GetParam().layout;
         device::VirtualMouse mouse(clock_, res::Get("KELV731xData"), options);
@@ -75,6 +77,15 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         mouse.Parameter()[6] &= 0xCF;
         const std::array<std::uint8_t, 8> slots{0x06, 0x11, 0x00, 0x10, 0x05, 0x02, 0x00, 0x00};
         std::copy(slots.begin(), slots.end(), mouse.Profile().begin() + 12);
+        const bool paged = options.layout == device::Layout::C;
+        const std::array<std::uint8_t, 4> slot1 =
+            paged ? std::array<std::uint8_t, 4>{0x10, 0x41, 0x00, 0x00}
+                  : std::array<std::uint8_t, 4>{0x10, 0x02, 0x98, 0x00};
+        const std::array<std::uint8_t, 4> slot2 =
+            paged ? std::array<std::uint8_t, 4>{0x10, 0x42, 0x00, 0x00}
+                  : std::array<std::uint8_t, 4>{0x10, 0x02, 0xCA, 0x00};
+        std::copy(slot1.begin(), slot1.end(), mouse.Profile().begin() + 4 * 7);
+        std::copy(slot2.begin(), slot2.end(), mouse.Profile().begin() + 48 + 4 * 3);
         std::string error;
         ASSERT_TRUE(device::SaveVirtualMouse(mouse, Path("mouse.vm"), error)) << error;
         mouse_ = Bytes("mouse.vm");
@@ -135,6 +146,7 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         fs::remove(dir_ / "log");
         const CliResult r = Run(args, "--virtual-log=" + Path("log"));
         EXPECT_EQ(r.status, 0) << r.err;
+        expected_.out = r.out;
         std::array<int, 3> counts{};
         std::ifstream log(dir_ / "log");
         for (std::string line; std::getline(log, line);) {
@@ -190,24 +202,22 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             return "exit 1, \"" + Kind(r.err) + "\"";
         }
         EXPECT_TRUE(r.err.empty()) << r.err;
-        // Whatever it wrote is whole: the size it has without a fault.
-        for (const auto& [name, bytes] : Files()) {
-            const auto old = before.find(name);
-            if (old == before.end() || old->second != bytes) {
-                EXPECT_EQ(bytes.size(), expectedSizes_[name]) << name;
-            }
+        // Success means the result of a run without a fault: the mouse, every file and what
+        // was printed.
+        if (Bytes("mouse.vm") != expected_.mouse || Files() != expected_.files ||
+            r.out != expected_.out) {
+            return "exit 0, differs from the run without a fault";
         }
         return "exit 0";
     }
 
     void Sweep() {
         const CliCase& c = GetParam();
-        // The sizes of the files a run without a fault writes.
+        // What a run without a fault leaves.
         const auto before = Files();
         const std::array<int, 3> traffic = Traffic(c.args);
-        for (const auto& [name, bytes] : Files())
-            if (!before.contains(name) || before.at(name) != bytes)
-                expectedSizes_[name] = bytes.size();
+        expected_.mouse = Bytes("mouse.vm");
+        expected_.files = Files();
         // Outputs back as they were.
         for (const auto& [name, bytes] : before) Write(name, bytes);
         for (const auto& [name, bytes] : Files())
@@ -255,7 +265,12 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
     device::testing::FakeClock clock_;
     fs::path dir_;
     std::vector<std::uint8_t> mouse_;
-    std::map<std::string, std::size_t> expectedSizes_;
+    // The run without a fault: the mouse's state, every file but the log, standard output.
+    struct {
+        std::vector<std::uint8_t> mouse;
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        std::string out;
+    } expected_;
 };
 
 }  // namespace kelv::cli::test
