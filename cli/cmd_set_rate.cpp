@@ -42,8 +42,10 @@ int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
     // Back and identified: read what it holds now.
     session.ForgetFailedReports();
     mouse->service.ReadSections(mouse->image);
-    if (session.FailedReports() > 0)
-        return Fail(err, "the mouse restarted and is back, but reading it failed");
+    if (session.FailedReports() > 0) {
+        return Fail(err, "the mouse restarted and is back, but " + session.FailureText() +
+                             "; nothing was written");
+    }
     const int now = config::ReportRateHz(config::ReportRateCode(mouse->image.ParameterBuffer()));
     if (now != hz) {
         return Fail(err, "the mouse restarted and is back, but runs at " + std::to_string(now) +

@@ -29,7 +29,8 @@ std::vector<std::string> UnopenableMouseNodes(device::HidPort& port, std::uint16
 }  // namespace
 
 Connection::Connection(Session& session)
-    : port_(session.Port()),
+    : session_(session),
+      port_(session.Port()),
       link_(session.Port(), session.Clock(), *this, device::EnglishLinkTexts()) {
     link_.SetListener(this);
     link_.SetDefaultImage(session.Image());
@@ -51,10 +52,11 @@ bool Connection::Open(std::string& error) {
         error = Texts().Text("Str100") + " (" + ids + ")";
         return false;
     }
+    session_.ForgetFailedReports();
     const device::DevInfoResult result = link_.ReadDevInfo();
-    if (const int failed = link_.IdentityReportsFailed();
-        failed > 0 && result != device::DevInfoResult::MouseLeft) {
-        error = "the mouse did not answer when asked what it is: " + FailedReportsText(failed);
+    // Nothing is made of a missing answer: not a storage kind, nor a layout.
+    if (link_.IdentityReportsFailed() > 0 && session_.FailedReports() > 0) {
+        error = session_.FailureText();
         return false;
     }
     switch (result) {
@@ -70,6 +72,7 @@ bool Connection::Open(std::string& error) {
             error = "the mouse reported a macro storage kind this program does not know";
             return false;
         case device::DevInfoResult::MouseLeft:
+        case device::DevInfoResult::Unanswered:
             error = "the mouse left while it was identified";
             return false;
         case device::DevInfoResult::Mismatch:

@@ -161,6 +161,13 @@ void TransferService::ReadAll(ConfigImage& image, macros::MacroStore& store) {
         End();
         return;
     }
+    // An answer missing or not an answer would read as 0xFF bytes, which the pages would show
+    // and later writes and saved files would carry: the mouse is shown as not read instead.
+    if (link_.FailedFetches() > 0) {
+        link_.ReadFailed();
+        End();
+        return;
+    }
     image = std::move(readImage);
     store = std::move(readStore);
     listener.MacrosChanged();
@@ -243,6 +250,14 @@ PatchResult TransferService::ProgramPatch(const PatchCode& code) {
     link_.WriteMemory(mm::kPatchDescriptorAddress, mm::kPatchDescriptorLength, descriptor);
     patchWritesFailed_ = link_.FailedReports();
     listener.UnblockPages();
+    // A mouse lost on the way has had its notice; it is not told to restart.
+    if (link_.MouseLeft()) {
+        restartAccepted_ = false;
+        host_.HideBusy();
+        host_.PumpMessages();
+        link_.StartDevTimer();
+        return PatchResult::MouseGone;
+    }
     return RestartMouse() ? PatchResult::MouseBack : PatchResult::MouseGone;
 }
 
@@ -251,11 +266,17 @@ bool TransferService::RestartMouse() {
     // for the mouse leaving the bus.
     link_.StopDevTimer();
     clock_.SleepMicros(kRestartPauseMicros);
+    link_.ForgetFailedReports();
     restartAccepted_ = link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
-    link_.DeviceLost();
-    host_.PumpMessages();
-    for (int i = 0; i < kRefindSteps; ++i) PumpWait(kRefindStepMicros);
-    const bool back = link_.ReFindDev();
+    // A mouse found gone or hung by the command has had its notice, and waiting for it to come
+    // back would cost another timeout.
+    const bool lost = link_.MouseLeft();
+    if (!lost) {
+        link_.DeviceLost();
+        host_.PumpMessages();
+        for (int i = 0; i < kRefindSteps; ++i) PumpWait(kRefindStepMicros);
+    }
+    const bool back = !lost && link_.ReFindDev();
     // A read cycle started by the identification restarts the timer and hides the pop-up; a
     // mouse that is not found, or found but not read (unknown or mismatched storage), would
     // otherwise leave both as the flow set them.

@@ -101,8 +101,9 @@ class TransferService : public MouseRestart {
 
     // --- Whole-configuration flows (DevTimer stopped during, restarted after) ---
     // The read cycle after identification: sections, macros of the link's layout, then the
-    // page copies from the device side. A mouse that leaves during the read changes nothing:
-    // the link shows the no-device state (DeviceLink::MouseLeft) and the pages stay.
+    // page copies from the device side. A mouse that leaves during the read, or whose answers
+    // were missing or not answers, changes nothing: the link shows the no-device state
+    // (DeviceLink::MouseLeft, DeviceLink::ReadFailed) and the pages stay.
     void ReadAll(ConfigImage& image, macros::MacroStore& store);
     // Reset: the defaults into the device-side copies and the store, the pages from them, then
     // both sections and the whole macro area to the mouse.

@@ -2,8 +2,9 @@
 // the mouse leaving the bus after its Nth report, refusing its Nth command report, or answering
 // its Nth fetch with noise, for every N the transfer reaches. After each run the window must be
 // usable (no busy pop-up, pages uncovered, presence timer running), in its no-device view with
-// the notice when the mouse left, able to find the mouse again and read exactly what it holds,
-// and the files in its folder must be as they were.
+// the notice when the mouse left, never showing noise as the mouse's, able to find the mouse
+// again and read exactly what it holds, and the files in its folder must be as they were. A run
+// that ends connected with nothing said must leave the mouse as the run without a fault does.
 #pragma once
 
 #include <QListWidget>
@@ -338,8 +339,15 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
         // must then hold what the run without a fault leaves.
         const bool silentSuccess = Window().Link().Connected() &&
                                    !Window().State().deviceLostView && prompt.messages.empty();
-        if (silentSuccess && !asWithoutFault)
+        if (silentSuccess && !asWithoutFault) {
+            ADD_FAILURE() << "connected with nothing said, but the mouse differs from the run "
+                             "without a fault";
             outcome += ", mouse differs from the run without a fault";
+        }
+        // Noise is never taken for what the mouse holds.
+        if (fault == Fault::Garbage && n != 0) {
+            EXPECT_NE(outcome, "connected, window and mouse differ");
+        }
         for (const QString& m : prompt.messages) {
             if (m.startsWith(T(services.language, "Str100"))) continue;
             outcome += "; said \"" + m.toStdString() + "\"";

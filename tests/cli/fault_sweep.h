@@ -206,6 +206,8 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         // was printed.
         if (Bytes("mouse.vm") != expected_.mouse || Files() != expected_.files ||
             r.out != expected_.out) {
+            ADD_FAILURE() << "exit 0, but the mouse, a file or the output differs from the run "
+                             "without a fault";
             return "exit 0, differs from the run without a fault";
         }
         return "exit 0";

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "device/hidraw_port.h"
 #include "tests/device/descriptor_fixtures.h"
@@ -19,7 +23,8 @@ namespace {
 using testing::kProduct;
 using testing::kVendor;
 
-// Answers the hidraw ioctls; the mouse's node is wired to a virtual mouse.
+// Answers the hidraw ioctls; the mouse's node is wired to a virtual mouse. A device's calls may
+// come from a thread of its own, so what they touch is guarded.
 class FakeKernel : public HidrawSyscalls {
   public:
     struct Node {
@@ -28,6 +33,7 @@ class FakeKernel : public HidrawSyscalls {
         VirtualMouse* mouse = nullptr;
     };
     int Open(const std::string& path, int flags) override {
+        std::lock_guard lock(mutex);
         lastFlags = flags;
         auto it = nodes.find(path);
         if (it == nodes.end()) {
@@ -42,14 +48,26 @@ class FakeKernel : public HidrawSyscalls {
         open[fd] = path;
         return fd;
     }
-    int Close(int fd) override { return open.erase(fd) ? 0 : (errno = EBADF, -1); }
+    int Close(int fd) override {
+        std::lock_guard lock(mutex);
+        closed.notify_all();
+        return open.erase(fd) ? 0 : (errno = EBADF, -1);
+    }
     int Ioctl(int fd, unsigned long request, void* argument) override {
+        std::unique_lock lock(mutex);
+        if (request != HIDIOCGRAWINFO) {
+            // A device that takes its time: the call stays in the kernel until released.
+            ++waiting;
+            released.wait(lock, [&] { return !hold; });
+            --waiting;
+        }
         if (pendingEintr > 0) {
             --pendingEintr;
             errno = EINTR;
             return -1;
         }
         if (failWith != 0 && (failAfterCalls == 0 || --failAfterCalls == 0)) {
+            clock->now += failAfterMicros;
             errno = failWith;
             return -1;
         }
@@ -68,17 +86,28 @@ class FakeKernel : public HidrawSyscalls {
                 errno = EPIPE;
                 return -1;
             }
-            return 8;
+            return sentLength;
         }
         if (request == HIDIOCGFEATURE(8)) {
             if (!node.mouse || !node.mouse->HandleGetFeature(0, *report)) {
                 errno = EPIPE;
                 return -1;
             }
-            return 8;
+            return replyLength;
         }
         errno = EINVAL;
         return -1;
+    }
+
+    void Release() {
+        std::lock_guard lock(mutex);
+        hold = false;
+        released.notify_all();
+    }
+    // Until no node is open any more.
+    void WaitAllClosed() {
+        std::unique_lock lock(mutex);
+        closed.wait(lock, [&] { return open.empty(); });
     }
 
     std::map<std::string, Node> nodes;
@@ -86,17 +115,27 @@ class FakeKernel : public HidrawSyscalls {
     std::vector<Report> sent;
     int nextFd = 3;
     int failWith = 0;
-    int failAfterCalls = 0;  // with failWith: calls that still succeed first
+    int failAfterCalls = 0;             // with failWith: calls that still succeed first
+    std::uint64_t failAfterMicros = 0;  // how long a failing call waited
+    testing::FakeClock* clock = nullptr;
+    int sentLength = 8;   // what HIDIOCSFEATURE returns
+    int replyLength = 8;  // what HIDIOCGFEATURE returns
     int pendingEintr = 0;
     int lastFlags = 0;
+    bool hold = false;  // feature calls wait for Release()
+    int waiting = 0;
+    std::mutex mutex;
+    std::condition_variable released;
+    std::condition_variable closed;
 };
 
 struct HidrawRig {
     HidrawRig()
         : image(testing::TestImage()),
           mouse(clock, image, {}),
-          port(HidrawRoots{tree.Sysfs(), tree.Dev()}, kernel),
+          port(HidrawRoots{tree.Sysfs(), tree.Dev()}, kernel, &clock),
           link(port, clock, host, EnglishLinkTexts()) {
+        kernel.clock = &clock;
         tree.AddNode("hidraw0", 3, 0x046D, 0xC31C, "Logi USB Keyboard", testing::kBootKeyboard,
                      "6400");
         tree.AddNode("hidraw1", 3, kVendor, kProduct, "HID Gaming mouse",
@@ -204,21 +243,102 @@ TEST(Hidraw, LinkFindsTheMouseAndSpeaksThroughFeatureIoctls) {
     EXPECT_TRUE(rig.kernel.open.empty());
 }
 
-TEST(Hidraw, RemovedDeviceFailsEveryCallCleanly) {
-    for (int error : {ENODEV, EIO, EPIPE}) {
+// What a failed feature-report ioctl means: a device that has gone or that stopped answering
+// (usbhid's ETIMEDOUT, or any error after seconds of waiting, as uhid gives EIO) ends the
+// transfer at once with the no-device notice and nothing further sent; a refusal does not.
+TEST(Hidraw, AFailedCallCarriesItsCause) {
+    const struct {
+        int error;
+        std::uint64_t waited;
+        HidFault fault;
+    } cases[] = {
+        {ENODEV, 0, HidFault::Unplugged},  {ETIMEDOUT, 5000000, HidFault::Stopped},
+        {EIO, 5000000, HidFault::Stopped}, {EPIPE, 1500000, HidFault::Stopped},
+        {EIO, 2000, HidFault::Refused},    {EPIPE, 0, HidFault::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.error) + " after " + std::to_string(c.waited) + " us");
         HidrawRig rig;
         std::uint16_t version = 0;
         ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
-        rig.kernel.failWith = error;
+        rig.kernel.failWith = c.error;
+        rig.kernel.failAfterMicros = c.waited;
+        rig.kernel.sent.clear();
         std::vector<std::uint8_t> page(256, 0);
-        EXPECT_TRUE(rig.link.ReadMemory(0x4000, 256, page) == false) << error;
-        EXPECT_FALSE(rig.link.SendData(1, 2, 3, 4, 5, 6, 7)) << error;
-        rig.link.ReadData();
-        EXPECT_EQ(rig.link.ReplyBuffer()[0], 0xFF) << error;
-        HidAttributes attributes;
-        EXPECT_FALSE(rig.link.CommandHandle()->GetAttributes(attributes)) << error;
-        EXPECT_EQ(rig.link.ReadDevInfo(), DevInfoResult::CommandRefused) << error;
+        EXPECT_FALSE(rig.link.ReadMemory(0x4000, 256, page));
+        ASSERT_TRUE(rig.link.FirstFailure());
+        EXPECT_EQ(rig.link.FirstFailure()->result, (HidResult{c.fault, c.error}));
+        const bool gone = DeviceGone(c.fault);
+        EXPECT_EQ(rig.link.Connected(), !gone);
+        EXPECT_EQ(rig.link.MouseLeft(), gone);
+        EXPECT_EQ(rig.host.messages.size(), gone ? 1u : 0u);
+        // Refused again, or not asked at all.
+        EXPECT_FALSE(rig.link.SendData(1, 2, 3, 4, 5, 6, 7));
+        EXPECT_EQ(rig.link.FailedReports(), gone ? 1 : 2);
+        EXPECT_EQ(rig.host.messages.size(), gone ? 1u : 0u);
     }
+}
+
+// A reply or a send of another length than the report's is no answer: noise, or a refusal.
+TEST(Hidraw, AReplyOfAnotherLengthIsNoise) {
+    for (const int length : {0, 1, 7}) {
+        HidrawRig rig;
+        std::uint16_t version = 0;
+        ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
+        rig.kernel.replyLength = length;
+        std::vector<std::uint8_t> section(104, 0);
+        EXPECT_TRUE(rig.link.ReadSection(0, 0, 104, section));
+        EXPECT_TRUE(std::ranges::all_of(section, [](std::uint8_t b) { return b == 0xFF; }));
+        ASSERT_TRUE(rig.link.FirstFailure());
+        EXPECT_EQ(rig.link.FirstFailure()->result.fault, HidFault::Noise) << length;
+        EXPECT_EQ(rig.link.FailedFetches(), 15) << length;
+        rig.kernel.replyLength = 8;
+        rig.kernel.sentLength = 5;
+        rig.link.ForgetFailedReports();
+        EXPECT_FALSE(rig.link.WriteParameterPiece(0, 1, 0, 0, 1));
+        EXPECT_EQ(rig.link.FirstFailure()->result.fault, HidFault::Refused);
+    }
+}
+
+// While the kernel holds a call (up to its timeout), the caller's host keeps pumping; a call the
+// answer comes to returns it.
+TEST(Hidraw, TheHostPumpsWhileTheKernelHoldsACall) {
+    HidrawRig rig;
+    std::uint16_t version = 0;
+    ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
+    rig.kernel.hold = true;
+    int pumps = 0;
+    rig.host.onPump = [&] {
+        if (++pumps == 2) rig.kernel.Release();
+    };
+    std::array<std::uint8_t, 104> section{};
+    EXPECT_TRUE(rig.link.ReadSection(0, 0, 104, section));
+    EXPECT_GE(pumps, 2);
+    EXPECT_EQ(rig.link.FailedReports(), 0);
+    EXPECT_TRUE(std::equal(section.begin(), section.end(), rig.mouse.Parameter().begin()));
+}
+
+// The window closing from inside the pump gives the call up at once; the node is closed only
+// when the kernel lets go of it, so that its number is not reused under the call.
+TEST(Hidraw, ClosingGivesUpACallTheKernelStillHolds) {
+    HidrawRig rig;
+    std::uint16_t version = 0;
+    ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
+    rig.kernel.hold = true;
+    rig.host.onPump = [&] { rig.link.Shutdown(); };
+    EXPECT_FALSE(rig.link.SendCommand(0x0D, 0, 0, 0, 0));
+    EXPECT_FALSE(rig.link.Connected());
+    EXPECT_TRUE(rig.host.messages.empty());
+    {
+        std::lock_guard lock(rig.kernel.mutex);
+        EXPECT_EQ(rig.kernel.open.size(), 1u);
+    }
+    rig.kernel.Release();
+    rig.kernel.WaitAllClosed();
+    // Nothing more is sent, nor searched for.
+    std::uint16_t again = 0;
+    EXPECT_FALSE(rig.link.OpenDevice(kVendor, kProduct, again));
+    EXPECT_TRUE(rig.kernel.open.empty());
 }
 
 TEST(Hidraw, UnplugMidTransferLeavesTheRestFF) {
