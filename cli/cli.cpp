@@ -206,6 +206,24 @@ std::string FailedReportsText(int failed) {
                        : std::to_string(failed) + " reports were refused or not answered";
 }
 
+std::string_view FaultText(device::HidFault fault) {
+    switch (fault) {
+        case device::HidFault::Unplugged:
+            return "the mouse was unplugged";
+        case device::HidFault::Stopped:
+            return "the mouse stopped answering";
+        case device::HidFault::Noise:
+            return "the mouse answered noise";
+        case device::HidFault::Refused:
+            return "the mouse refused a report";
+        case device::HidFault::Abandoned:
+            return "the request was given up";
+        case device::HidFault::None:
+            break;
+    }
+    return "";
+}
+
 std::string FailureActivity(const device::ReportFailure& failure) {
     namespace mm = device::memory_map;
     const device::Report& c = failure.command;
@@ -296,23 +314,11 @@ void Session::NoteFailure(const device::ReportFailure& failure) {
 std::string Session::FailureText() const {
     const std::optional<device::ReportFailure>& failure = lostAt_ ? lostAt_ : firstFailure_;
     if (!failure) return "";
-    std::string what;
-    switch (failure->result.fault) {
-        case device::HidFault::Unplugged:
-            what = "the mouse was unplugged";
-            break;
-        case device::HidFault::Stopped:
-            what = "the mouse stopped answering";
-            break;
-        case device::HidFault::Noise:
-            what = "the mouse answered noise";
-            break;
-        case device::HidFault::None:
-        case device::HidFault::Refused:
-        case device::HidFault::Abandoned:
-            what = FailedReportsText(failedReports_);
-            break;
-    }
+    // Refusals are counted: the link carries on past them.
+    const device::HidFault fault = failure->result.fault;
+    const std::string what = fault == device::HidFault::Refused || fault == device::HidFault::None
+                                 ? FailedReportsText(failedReports_)
+                                 : std::string(FaultText(fault));
     return what + " " + FailureActivity(*failure);
 }
 

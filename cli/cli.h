@@ -128,6 +128,8 @@ std::string Hex4(unsigned value);
 
 // "1 report was refused or not answered", or "<n> reports were ...".
 std::string FailedReportsText(int failed);
+// "the mouse was unplugged", "the mouse stopped answering", "the mouse answered noise", ...
+std::string_view FaultText(device::HidFault fault);
 // What the link was doing when `failure` happened: "while reading the macro area", "when asked
 // what it is".
 std::string FailureActivity(const device::ReportFailure& failure);

@@ -51,7 +51,8 @@ int RunPatch(Session& session, const std::string& file, std::ostream& out, std::
             }
             return Fail(err,
                         "programmed the patch code, but the mouse did not come back after "
-                        "the restart");
+                        "the restart" +
+                            ProbeFailureText(mouse->Link()));
         case config::PatchResult::NotConnected:
             break;
     }

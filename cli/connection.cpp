@@ -28,6 +28,12 @@ std::vector<std::string> UnopenableMouseNodes(device::HidPort& port, std::uint16
 
 }  // namespace
 
+std::string ProbeFailureText(const device::DeviceLink& link) {
+    const auto& probe = link.ProbeFailure();
+    if (!probe || probe->fault == device::HidFault::Refused) return "";
+    return ": " + std::string(FaultText(probe->fault)) + " when it was looked for";
+}
+
 Connection::Connection(Session& session)
     : session_(session),
       port_(session.Port()),
@@ -50,6 +56,7 @@ bool Connection::Open(std::string& error) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", link_.VendorId(), link_.ProductId());
         error = Texts().Text("Str100") + " (" + ids + ")";
+        error += ProbeFailureText(link_);
         return false;
     }
     session_.ForgetFailedReports();

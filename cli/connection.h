@@ -11,6 +11,10 @@
 
 namespace kelv::cli {
 
+// ": the mouse stopped answering when it was looked for" after a search that found the mouse's
+// interface but got no answer from it (or noise, or found it gone meanwhile); "" otherwise.
+std::string ProbeFailureText(const device::DeviceLink& link);
+
 class Connection : private device::Host, private device::LinkListener {
   public:
     explicit Connection(Session& session);

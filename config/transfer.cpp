@@ -250,14 +250,6 @@ PatchResult TransferService::ProgramPatch(const PatchCode& code) {
     link_.WriteMemory(mm::kPatchDescriptorAddress, mm::kPatchDescriptorLength, descriptor);
     patchWritesFailed_ = link_.FailedReports();
     listener.UnblockPages();
-    // A mouse lost on the way has had its notice; it is not told to restart.
-    if (link_.MouseLeft()) {
-        restartAccepted_ = false;
-        host_.HideBusy();
-        host_.PumpMessages();
-        link_.StartDevTimer();
-        return PatchResult::MouseGone;
-    }
     return RestartMouse() ? PatchResult::MouseBack : PatchResult::MouseGone;
 }
 
@@ -265,12 +257,16 @@ bool TransferService::RestartMouse() {
     // The presence timer stays stopped while the mouse is away, or it would take the restart
     // for the mouse leaving the bus.
     link_.StopDevTimer();
-    clock_.SleepMicros(kRestartPauseMicros);
-    link_.ForgetFailedReports();
-    restartAccepted_ = link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
-    // A mouse found gone or hung by the command has had its notice, and waiting for it to come
-    // back would cost another timeout.
-    const bool lost = link_.MouseLeft();
+    // A mouse lost before or by the command has had its notice, and waiting for it to come back
+    // would cost another timeout when it hangs.
+    restartAccepted_ = false;
+    bool lost = link_.MouseLeft();
+    if (!lost) {
+        clock_.SleepMicros(kRestartPauseMicros);
+        link_.ForgetFailedReports();
+        restartAccepted_ = link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
+        lost = link_.MouseLeft();
+    }
     if (!lost) {
         link_.DeviceLost();
         host_.PumpMessages();

@@ -131,6 +131,7 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
                             std::uint16_t& versionNumber) {
     // A search replaces whatever the link held; the old handles close as they are replaced.
     DropHandles();
+    probeFailure_.reset();
     if (shutDown_) return false;
     bool found = false;
     int opened = 0;
@@ -157,8 +158,9 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
         Report probe{kCommandReportId, command::kDeviceInfo, 0, 0, 0, 0, 0, 0};
         const HidResult sent = Probe(handle, probe, false);
         if (sent) commandHandle_ = handle;
+        if (DeviceGone(sent.fault)) continue;
         Report fetch{kDataReportId, 0, 0, 0, 0, 0, 0, 0};
-        if (!DeviceGone(sent.fault) && Probe(handle, fetch, true)) dataHandle_ = handle;
+        if (Probe(handle, fetch, true)) dataHandle_ = handle;
         // A handle neither probe kept closes here.
     }
     if (shutDown_) DropHandles();
@@ -178,6 +180,7 @@ HidResult DeviceLink::Probe(const HidHandle& handle, Report& report, bool fetch)
     waiting_ = handle;
     const HidResult result = fetch ? handle->GetFeature(report) : handle->SetFeature(report);
     waiting_.reset();
+    if (!result && !probeFailure_) probeFailure_ = result;
     return result;
 }
 

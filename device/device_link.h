@@ -144,6 +144,9 @@ class DeviceLink {
     // Examines every interface; keeps the last one that accepted the command probe and the last
     // one that answered the data probe. True only when both handles are valid.
     bool OpenDevice(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t& versionNumber);
+    // The first probe of the last search that failed on an interface with the mouse's IDs and
+    // report length, when one did.
+    const std::optional<HidResult>& ProbeFailure() const { return probeFailure_; }
     // Handler of DevTimer (every kDevTimerIntervalMs). Does nothing while the timer is stopped.
     // Only interfaces that open are counted, so a mouse whose node is there but may not be
     // opened (no udev rule) never raises the count: while no mouse is connected, such a node
@@ -261,6 +264,7 @@ class DeviceLink {
     int failedReports_ = 0;
     int failedFetches_ = 0;
     std::optional<ReportFailure> firstFailure_;
+    std::optional<HidResult> probeFailure_;
     Report lastCommand_{};
     bool lost_ = false;  // in the transfer since ForgetFailedReports
     bool shutDown_ = false;

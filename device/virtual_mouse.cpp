@@ -200,7 +200,7 @@ bool VirtualMouse::Hung() const {
 }
 
 HidResult VirtualMouse::TimeOut(VirtualExchange entry) {
-    if (timedOut_++ == 0) firstTimeoutMicros_ = clock_.NowMicros();
+    timeoutStarts_.push_back(clock_.NowMicros());
     clock_.SleepMicros(options_.timeoutMicros);
     entry.timedOut = true;
     Record(entry);

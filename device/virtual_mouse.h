@@ -109,9 +109,8 @@ class VirtualMouse {
     // Reports and command reports handled so far, for arming a fault N reports from now.
     int ReportCount() const { return reports_; }
     int CommandCount() const { return commands_; }
-    // Requests that waited for the timeout, and when the first of them began (clock time).
-    int TimedOutRequests() const { return timedOut_; }
-    std::uint64_t FirstTimeoutMicros() const { return firstTimeoutMicros_; }
+    // When each request that waited for the timeout began (clock time).
+    const std::vector<std::uint64_t>& TimeoutStarts() const { return timeoutStarts_; }
 
   private:
     bool Accept(int iface, const Report& report);
@@ -143,8 +142,7 @@ class VirtualMouse {
     int reports_ = 0;
     int commands_ = 0;
     int fetches_ = 0;
-    int timedOut_ = 0;
-    std::uint64_t firstTimeoutMicros_ = 0;
+    std::vector<std::uint64_t> timeoutStarts_;
     std::uint32_t noise_ = 0x2545F491u;
     std::vector<VirtualExchange> log_;
     std::function<void(const VirtualExchange&)> listener_;

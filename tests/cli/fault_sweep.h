@@ -1,14 +1,17 @@
 // kelvctl's commands run in-process on a virtual mouse kept in a file, over and over, each time
 // with one fault given on the command line as anyone would give it: --virtual-vanish-after=N,
-// --virtual-refuse=N or --virtual-garbage=N, for every N the command's reports reach. A command
-// the fault hits must end with status 1 and one line on standard error, and leave every file
-// but the mouse's own state as it was; a command that still succeeds (the mouse left after its
-// last report) must leave the mouse, the files and its output as the run without a fault does.
+// --virtual-refuse=N, --virtual-garbage=N or --virtual-hang-after=N, for every N the command's
+// reports reach. A command the fault hits must end with status 1 and one line on standard
+// error, and leave every file but the mouse's own state as it was; a command that still
+// succeeds (the mouse left or hung after its last report) must leave the mouse, the files and
+// its output as the run without a fault does. A hung mouse costs one timeout: the command ends
+// within the timeout and a second of the hang, on the test's clock.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,7 +56,7 @@ struct CliResult {
     std::string out, err;
 };
 
-enum class CliFault { Vanish, Refuse, Garbage };
+enum class CliFault { Vanish, Refuse, Garbage, Hang };
 
 class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
   protected:
@@ -182,16 +186,21 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         const auto before = Files();
         const char* option = fault == CliFault::Vanish   ? "--virtual-vanish-after="
                              : fault == CliFault::Refuse ? "--virtual-refuse="
+                             : fault == CliFault::Hang   ? "--virtual-hang-after="
                                                          : "--virtual-garbage=";
+        clock_.sleeps.clear();
+        const std::uint64_t start = clock_.now;
         const CliResult r = Run(c.args, option + std::to_string(n));
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-        // The mouse that leaves after the last report has taken every one of them.
-        const bool hit = fault == CliFault::Refuse || (fault == CliFault::Vanish && n < reports);
+        // The mouse that leaves or hangs after the last report has taken every one of them.
+        const bool gone = fault == CliFault::Vanish || fault == CliFault::Hang;
+        const bool hit = fault == CliFault::Refuse || (gone && n < reports);
         if (hit) {
             EXPECT_EQ(r.status, 1) << r.out;
         }
-        if (fault == CliFault::Vanish) {
-            // A mouse that left is not blamed for what its missing answers would mean.
+        if (fault == CliFault::Hang) CheckHangCost(start, hit);
+        if (gone) {
+            // A mouse that left or hung is not blamed for what its missing answers would mean.
             for (const char* verdict : {"storage kind", "file type error", "did not accept"})
                 EXPECT_EQ(r.err.find(verdict), std::string::npos) << r.err;
         }
@@ -211,6 +220,21 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             return "exit 0, differs from the run without a fault";
         }
         return "exit 0";
+    }
+
+    // A hang costs one timeout (the only wait of that length), and the command ends within a
+    // second after it.
+    void CheckHangCost(std::uint64_t start, bool hung) {
+        constexpr std::uint64_t timeout = device::kDefaultTimeoutMicros;
+        const auto first = std::find(clock_.sleeps.begin(), clock_.sleeps.end(), timeout);
+        EXPECT_EQ(std::count(clock_.sleeps.begin(), clock_.sleeps.end(), timeout), hung ? 1 : 0);
+        if (first == clock_.sleeps.end()) return;
+        // The clock moves only when someone waits.
+        const std::uint64_t hangStart =
+            start + std::accumulate(clock_.sleeps.begin(), first, std::uint64_t{0});
+        const std::uint64_t after = clock_.now - hangStart;
+        EXPECT_LE(after, timeout + 1000000);
+        longestAfterHang_ = std::max(longestAfterHang_, after);
     }
 
     void Sweep() {
@@ -233,9 +257,10 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             int tried = 0;
             std::map<std::string, int> outcomes;
         };
-        std::array<Row, 3> rows{{{CliFault::Vanish, "--virtual-vanish-after=N", traffic[0], 0, {}},
+        std::array<Row, 4> rows{{{CliFault::Vanish, "--virtual-vanish-after=N", traffic[0], 0, {}},
                                  {CliFault::Refuse, "--virtual-refuse=N", traffic[1], 0, {}},
-                                 {CliFault::Garbage, "--virtual-garbage=N", traffic[2], 0, {}}}};
+                                 {CliFault::Garbage, "--virtual-garbage=N", traffic[2], 0, {}},
+                                 {CliFault::Hang, "--virtual-hang-after=N", traffic[0], 0, {}}}};
         const char* strideText = std::getenv("KELV_FAULT_SWEEP_STRIDE");
         const int stride = std::max(1, strideText ? std::atoi(strideText) : 1);
         for (Row& row : rows) {
@@ -255,6 +280,10 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             std::string outcomes;
             for (const auto& [what, times] : row.outcomes)
                 outcomes += (outcomes.empty() ? "" : "; ") + std::to_string(times) + " " + what;
+            if (row.fault == CliFault::Hang) {
+                outcomes += "; each ended within " + std::to_string(longestAfterHang_ / 1000) +
+                            " ms of the hang (bound: the 5000 ms timeout + 1000 ms)";
+            }
             table += "| " + command + " | " + std::to_string(traffic[0]) + " | " + row.title +
                      " | " + std::to_string(row.tried) + " | " +
                      (outcomes.empty() ? "-" : outcomes) + " |\n";
@@ -267,6 +296,7 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
     device::testing::FakeClock clock_;
     fs::path dir_;
     std::vector<std::uint8_t> mouse_;
+    std::uint64_t longestAfterHang_ = 0;
     // The run without a fault: the mouse's state, every file but the log, standard output.
     struct {
         std::vector<std::uint8_t> mouse;

@@ -2,6 +2,7 @@
 // the mouse reaches the mouse or a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,46 @@ TEST_F(MouseFaults, NoiseInTheProfileSectionIsNeitherTakenNorWrittenBack) {
               "written\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Bytes("mouse.vm"), before);
+}
+
+// A mouse that stops answering costs one timeout, on the clock kelvctl is given: it is named,
+// and nothing is sent to it after the request that timed out.
+TEST_F(MouseFaults, AHungMouseCostsOneTimeout) {
+    const struct {
+        std::vector<std::string> args;
+        int hangAfter;
+        const char* err;
+    } cases[] = {
+        {{"dump"},
+         40,
+         "kelvctl: the mouse stopped answering while reading the profile section; nothing was "
+         "written\n"},
+        {{"reset"},
+         20,
+         "kelvctl: the mouse stopped answering while writing the parameter section; it may hold "
+         "part of the old configuration and part of the new\n"},
+        {{"info"},
+         1,
+         "kelvctl: No Device Found (f731:730f): the mouse stopped answering when it was looked "
+         "for\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::vector<std::string> args{"--virtual-hang-after=" + std::to_string(c.hangAfter),
+                                      "--virtual-timeout-ms=1234", "--virtual-log=" + Path("log")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::filesystem::remove(Path("log"));
+        clock.sleeps.clear();
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 1234000), 1);
+        std::ifstream log(Path("log"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(log, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.hangAfter) + 1);
+        EXPECT_TRUE(lines.back().ends_with(" timed out")) << lines.back();
+    }
 }
 
 }  // namespace

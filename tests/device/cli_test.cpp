@@ -263,6 +263,8 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     for (const char* args :
          {"frobnicate", "--virtual-layout=Q info --virtual-mouse", "info --virtual-layout=B",
           "info --virtual-garbage=2", "info --virtual-mouse --virtual-refuse=0",
+          "info --virtual-hang-after=3", "info --virtual-mouse --virtual-timeout-ms=60001",
+          "info --virtual-mouse --virtual-timeout-ms=-1",
           "info --virtual-mouse --virtual-vanish-after",
           "info --virtual-mouse --virtual-log=", "list extra --virtual-mouse", "--sysfs-root",
           "info --virtual-mouse=", "info --sysfs-root /nonexistent"}) {
