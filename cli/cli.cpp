@@ -311,7 +311,7 @@ void Session::NoteFailure(const device::ReportFailure& failure) {
     if (!lostAt_ && device::DeviceGone(failure.result.fault)) lostAt_ = failure;
 }
 
-std::string Session::FailureText() const {
+std::string Session::FailureText(std::optional<std::string_view> activity) const {
     const std::optional<device::ReportFailure>& failure = lostAt_ ? lostAt_ : firstFailure_;
     if (!failure) return "";
     // Refusals are counted: the link carries on past them.
@@ -319,7 +319,7 @@ std::string Session::FailureText() const {
     const std::string what = fault == device::HidFault::Refused || fault == device::HidFault::None
                                  ? FailedReportsText(failedReports_)
                                  : std::string(FaultText(fault));
-    return what + " " + FailureActivity(*failure);
+    return what + " " + (activity ? std::string(*activity) : FailureActivity(*failure));
 }
 
 bool Session::Finish(std::string& error) {

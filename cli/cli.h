@@ -35,6 +35,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -80,7 +81,8 @@ class Session {
     // What became of them, for an error line: "the mouse answered noise while reading the
     // macro area", or "3 reports were refused or not answered while writing the profile
     // section". A mouse lost on the way is named rather than the refusals before it.
-    std::string FailureText() const;
+    // `activity` ("when asked what it is") replaces what the reports were about.
+    std::string FailureText(std::optional<std::string_view> activity = {}) const;
     device::Clock& Clock() { return *clock_; }
     // The embedded default image.
     std::span<const std::uint8_t> Image() const { return image_; }

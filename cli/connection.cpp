@@ -63,7 +63,8 @@ bool Connection::Open(std::string& error) {
     const device::DevInfoResult result = link_.ReadDevInfo();
     // Nothing is made of a missing answer: not a storage kind, nor a layout.
     if (link_.IdentityReportsFailed() > 0 && session_.FailedReports() > 0) {
-        error = session_.FailureText();
+        // The mode byte's read is part of the question.
+        error = session_.FailureText("when asked what it is");
         return false;
     }
     switch (result) {
