@@ -177,9 +177,9 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
 }
 
 HidResult DeviceLink::Probe(const HidHandle& handle, Report& report, bool fetch) {
-    waiting_ = handle;
+    waiting_ = handle.get();
     const HidResult result = fetch ? handle->GetFeature(report) : handle->SetFeature(report);
-    waiting_.reset();
+    waiting_ = nullptr;
     if (!result && !probeFailure_) probeFailure_ = result;
     return result;
 }
@@ -397,9 +397,9 @@ HidResult DeviceLink::Exchange(const HidHandle& handle, Report& report, bool fet
     const HidHandle device = handle;
     if (!fetch && report[0] == kCommandReportId) lastCommand_ = report;
     const Report asked = report;
-    waiting_ = device;
+    waiting_ = device.get();
     HidResult result = fetch ? device->GetFeature(report) : device->SetFeature(report);
-    waiting_.reset();
+    waiting_ = nullptr;
     // Every answer starts with the ID of the report asked for; anything else is not one.
     if (result && fetch && report[0] != asked[0]) {
         result = {HidFault::Noise, 0};

@@ -268,7 +268,7 @@ class DeviceLink {
     Report lastCommand_{};
     bool lost_ = false;  // in the transfer since ForgetFailedReports
     bool shutDown_ = false;
-    HidHandle waiting_;  // the device a report call waits for
+    HidDevice* waiting_ = nullptr;  // the device a report call waits for, held by the call
     int identityReportsFailed_ = 0;
     bool lostNoticeShown_ = false;  // since the mouse was last found
     bool timerBusy_ = false;
