@@ -73,12 +73,6 @@ bool Connection::Open(std::string& error) {
         case device::DevInfoResult::CommandRefused:
             error = "the mouse did not accept the device-info command";
             return false;
-        case device::DevInfoResult::UnknownChipStorage:
-            error = "the mouse reported a storage kind this program does not know";
-            return false;
-        case device::DevInfoResult::UnknownMacroStorage:
-            error = "the mouse reported a macro storage kind this program does not know";
-            return false;
         case device::DevInfoResult::MouseLeft:
         case device::DevInfoResult::Unanswered:
             error = "the mouse left while it was identified";

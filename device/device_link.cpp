@@ -341,7 +341,9 @@ DevInfoResult DeviceLink::ReadDevInfo() {
     }
     ReadData();
     if (MouseLeft()) return asked(DevInfoResult::MouseLeft);
-    // A missing answer is no storage kind: no layout is guessed from it.
+    // A missing answer is no storage kind: no layout is guessed from it. Nor from an answer
+    // naming a kind the mouse does not have: it is taken for noise.
+    if (failedFetches_ == 0 && ChipStorageFromByte(replyBuffer_[2]).empty()) RejectAnswer();
     if (failedFetches_ > 0) return unanswered();
     chipType_ = replyBuffer_[3];
     if (auto height = KeyMenuHeightForChip(chipType_); height && listener_) {
@@ -357,16 +359,15 @@ DevInfoResult DeviceLink::ReadDevInfo() {
         if (MouseLeft()) return asked(DevInfoResult::MouseLeft);
         // The byte read as 0xFF would say paged macros, and saving them would write pages over
         // whatever the mouse keeps there.
+        if (read && failedFetches_ == 0 && MacroStorageFromModeFlags(modeFlags[0]).empty())
+            RejectAnswer();
         if (!read || failedFetches_ > 0) return unanswered();
         macroStorage_ = MacroStorageFromModeFlags(modeFlags[0]);
-        if (macroStorage_.empty()) return asked(DevInfoResult::UnknownMacroStorage);
         mismatch = (macroStorage_ == kStorageI2c && imageStorage_ == kStorageFlash) ||
                    (macroStorage_ == kStorageFlash && imageStorage_ == kStorageI2c);
-    } else if (storage == 0xC0) {
+    } else {
         chipStorage_ = std::string(kStorageI2c);
         mismatch = imageStorage_ == kStorageFlash;
-    } else {
-        return asked(DevInfoResult::UnknownChipStorage);
     }
     asked(DevInfoResult::Accepted);
 
@@ -407,6 +408,11 @@ HidResult DeviceLink::Exchange(const HidHandle& handle, Report& report, bool fet
     }
     if (!result) Failed(result, fetch);
     return result;
+}
+
+void DeviceLink::RejectAnswer() {
+    replyBuffer_.fill(0xFF);
+    Failed({HidFault::Noise, 0}, true);
 }
 
 void DeviceLink::Failed(const HidResult& result, bool fetch) {

@@ -93,15 +93,14 @@ class LinkListener {
 
 // Outcome of ReadDevInfo, for callers that want to know why nothing was read.
 enum class DevInfoResult {
-    Accepted,             // read cycle requested
-    CommandRefused,       // no command handle or the command was not accepted
-    UnknownChipStorage,   // storage byte neither 0x80 nor 0xC0
-    UnknownMacroStorage,  // Flash chip whose parameter byte 6 has bits 7-6 = 00 or 01
-    Mismatch,             // Str102 shown
-    MouseLeft,            // the mouse left while it was asked; the no-device state is shown
-    // The mouse is there but its answer was missing or no answer (or its macro storage byte
-    // could not be read), so its layout is unknown: nothing is read and the state of ReadFailed
-    // is shown.
+    Accepted,        // read cycle requested
+    CommandRefused,  // no command handle or the command was not accepted
+    Mismatch,        // Str102 shown
+    MouseLeft,       // the mouse left while it was asked; the no-device state is shown
+    // The mouse is there but an answer of the question (the reply, or a Flash chip's mode byte)
+    // was missing or no answer: refused, noise, or a storage kind other than 0x80 and 0xC0, or
+    // bits 7-6 of the mode byte other than 10 and 11. Its layout is unknown: nothing is read
+    // and the state of ReadFailed is shown.
     Unanswered,
 };
 
@@ -234,6 +233,8 @@ class DeviceLink {
     // A probe of an interface the search examines: not counted, answer not looked at.
     HidResult Probe(const HidHandle& handle, Report& report, bool fetch);
     void Failed(const HidResult& result, bool fetch);
+    // The answer just fetched came, but says what the mouse cannot: it fails as noise.
+    void RejectAnswer();
     // The mouse lost in this transfer: the no-device state with the given notice, the
     // interfaces there now kept as the last count.
     void Lose(const std::string& notice);

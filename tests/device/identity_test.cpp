@@ -64,8 +64,11 @@ TEST_P(Identity, ChoosesLayoutAndReadsOnlyWhenBuildAndMouseAgree) {
     EXPECT_EQ(rig.link.CurrentLayout(), c.layout);
 
     // Nothing is decided from a missing answer: the mouse is shown as not read, and why.
+    // The chip type of an answer that is no answer is not used either.
+    const bool noAnswer = c.fault == Fault::NoisyAnswer ||
+                          (c.storageByte && *c.storageByte != 0x80 && *c.storageByte != 0xC0);
     std::vector<std::string> events;
-    if (c.fault != Fault::NoisyAnswer) events.push_back("height 170");
+    if (!noAnswer) events.push_back("height 170");
     if (c.result == DevInfoResult::Accepted) events.push_back("read");
     if (c.result == DevInfoResult::Mismatch) events.push_back("mismatch");
     if (c.result == DevInfoResult::Unanswered) events.push_back("lost");
@@ -73,7 +76,7 @@ TEST_P(Identity, ChoosesLayoutAndReadsOnlyWhenBuildAndMouseAgree) {
     if (c.result == DevInfoResult::Mismatch) {
         EXPECT_EQ(rig.host.messages, std::vector<std::string>{"KELV731xData.bin file type error"});
     } else if (c.result == DevInfoResult::Unanswered) {
-        const bool noise = c.fault == Fault::NoisyAnswer || c.fault == Fault::NoisyModeByte;
+        const bool noise = c.fault != Fault::FailByteFetch && c.fault != Fault::RefuseSectionRead;
         EXPECT_EQ(rig.host.messages,
                   std::vector<std::string>{noise ? kNoiseNotice : kNoAnswerNotice});
         EXPECT_FALSE(rig.link.Connected());
@@ -191,14 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Flash",
                      "I2C",
                      Layout::B},
+        // Values the mouse does not give are no answer: noise.
         IdentityCase{"ModeBits00",
                      Layout::B,
                      {},
                      0x3F,
                      Fault::None,
                      0xE0,
-                     DevInfoResult::UnknownMacroStorage,
-                     "Flash",
+                     kUnanswered,
+                     "",
                      "",
                      Layout::None},
         IdentityCase{"ModeBits01",
@@ -207,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0x7F,
                      Fault::None,
                      0xE0,
-                     DevInfoResult::UnknownMacroStorage,
-                     "Flash",
+                     kUnanswered,
+                     "",
                      "",
                      Layout::None},
         IdentityCase{"UnknownStorageByte",
@@ -217,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      Fault::None,
                      0xE0,
-                     DevInfoResult::UnknownChipStorage,
+                     kUnanswered,
                      "",
                      "",
                      Layout::None}),
