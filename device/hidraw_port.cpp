@@ -298,8 +298,9 @@ class HidrawDevice : public HidDevice {
 }  // namespace
 
 HidrawSyscalls& RealHidrawSyscalls() {
-    static RealSyscalls sys;
-    return sys;
+    // Never destroyed: a call given up at exit may still return from the kernel into it.
+    static RealSyscalls* const sys = new RealSyscalls;
+    return *sys;
 }
 
 HidResult ClassifyHidrawError(int error, std::uint64_t waitedMicros) {
