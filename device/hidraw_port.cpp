@@ -16,6 +16,7 @@
 #include <iterator>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "device/report_descriptor.h"
@@ -125,8 +126,10 @@ int IoctlRetrying(HidrawSyscalls& sys, int fd, unsigned long request, void* argu
 // the last of the two to let go closes the node.
 class Worker {
   public:
+    // Throws std::system_error when no thread can be made; the node then stays the caller's.
     Worker(HidrawSyscalls& sys, int fd) : state_(std::make_shared<State>(sys, fd)) {
         thread_ = std::thread([state = state_] { Run(*state); });
+        state_->ownsNode = true;
     }
     ~Worker() {
         bool busy;
@@ -177,9 +180,12 @@ class Worker {
 
     struct State {
         State(HidrawSyscalls& s, int f) : sys(s), fd(f) {}
-        ~State() { sys.Close(fd); }
+        ~State() {
+            if (ownsNode) sys.Close(fd);
+        }
         HidrawSyscalls& sys;
         const int fd;
+        bool ownsNode = false;
         std::mutex mutex;
         std::condition_variable wake;  // a call to make, or the end
         std::condition_variable done;  // the call returned
@@ -272,8 +278,14 @@ class HidrawDevice : public HidDevice {
         if (abandoned_) return {HidFault::Abandoned, 0};
         const std::uint64_t start = clock_.NowMicros();
         int error = 0;
-        if (pump_) {
-            if (!worker_) worker_ = std::make_unique<Worker>(sys_, fd_);
+        if (pump_ && !worker_ && !noWorker_) {
+            try {
+                worker_ = std::make_unique<Worker>(sys_, fd_);
+            } catch (const std::system_error&) {
+                noWorker_ = true;  // the calls block the caller, as they would without a pump
+            }
+        }
+        if (worker_) {
             const Worker::Outcome outcome = worker_->Call(request, buffer, pump_, abandoned_);
             if (outcome.abandoned) return {HidFault::Abandoned, 0};
             count = outcome.result;
@@ -293,6 +305,7 @@ class HidrawDevice : public HidDevice {
     std::function<void()> pump_;
     std::atomic<bool> abandoned_ = false;
     std::unique_ptr<Worker> worker_;
+    bool noWorker_ = false;
 };
 
 }  // namespace
