@@ -3,6 +3,8 @@
 // the layout keys name is placed again by the layout; the rest keeps these values.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,8 @@ struct ControlDesign {
     int x = 0, y = 0, w = 0, h = 0;
     std::string caption;  // fixed captions of the design (step numbers, DPI1..DPI8)
     bool visible = true;
+    // Text colour 0xRRGGBB of a text that no layout key colours; none: the platform's.
+    std::optional<std::uint32_t> textColour = std::nullopt;
 };
 
 inline constexpr int kWindowWidth = 800;

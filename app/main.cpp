@@ -5,17 +5,22 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "app/dialogs.h"
+#include "app/launch.h"
 #include "app/main_window.h"
 #include "app/services.h"
+#include "app/session.h"
 #include "app/shell_rules.h"
 #include "app/single_instance.h"
 #include "device/hidraw_port.h"
 #include "device/virtual_session.h"
-#include "kelv/version.h"
+#include "io/output.h"
 #include "resources/bundle.h"
 #include "settings/desktop/pointer_backends.h"
 
@@ -28,52 +33,141 @@ void OnSignal(int signal) {
     [[maybe_unused]] const auto n = write(g_signalPipe[1], &c, 1);
 }
 
+// While the application object is made, Qt's messages wait here: a platform that cannot start
+// ends the run with one line and status 1 instead of Qt's abort, and a start that works shows
+// them as usual.
+struct StartMessage {
+    QtMsgType type;
+    // Qt's file, function and category names are literals that outlive the message.
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+};
+// Qt's threads may write while the application object is made.
+std::mutex g_startMutex;
+std::vector<StartMessage>* g_startMessages = nullptr;
+QtMessageHandler g_qtHandler = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const std::lock_guard lock(g_startMutex);
+    if (!g_startMessages) {
+        if (g_qtHandler) g_qtHandler(type, context, text);
+        return;
+    }
+    if (type == QtFatalMsg) {
+        // The platform's own warning says why ("could not connect to display :5"), where
+        // Qt's last word suggests reinstalling.
+        QString why = text.section('\n', 0, 0);
+        for (const StartMessage& m : *g_startMessages) {
+            if (m.category && QByteArrayView(m.category).startsWith("qt.qpa")) {
+                why = m.text;
+                break;
+            }
+        }
+        for (QChar& c : why)
+            if (c.unicode() < 0x20) c = u'?';
+        std::fprintf(stderr, "kelv731x: cannot open the window: %s\n", qPrintable(why));
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_startMessages->size() < 100) {
+        g_startMessages->push_back(
+            {type, context.file, context.line, context.function, context.category, text});
+    }
+}
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    std::vector<StartMessage> held;
+    g_startMessages = &held;
+    g_qtHandler = qInstallMessageHandler(HoldStartMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+    {
+        const std::lock_guard lock(g_startMutex);
+        g_startMessages = nullptr;
+    }
+    for (const StartMessage& m : held)
+        qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category),
+                          m.text);
+    return app;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Help and version must work without a display, so they are answered before Qt looks for
-    // one.
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kelv::app::AppUsage().data(), stdout);
-            return 0;
-        }
-        if (arg == "--version") {
-            std::printf("kelv731x %.*s\n", static_cast<int>(kelv::kVersion.size()),
-                        kelv::kVersion.data());
-            return 0;
-        }
+    kelv::io::CheckStandardStreamsAtExit("kelv731x");
+    // The command line and the display are checked before Qt looks for a display, so that help,
+    // version and usage errors need none and a missing one is one line, not an abort.
+    // A process may be started with no arguments at all, not even its name.
+    const std::vector<std::string> args =
+        argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+    const kelv::app::CommandLine line = kelv::app::ParseCommandLine(args);
+    if (line.exitStatus) {
+        std::fputs(line.out.c_str(), stdout);
+        std::fputs(line.err.c_str(), stderr);
+        return *line.exitStatus;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("kelv731x");
-    std::vector<std::string> args;
-    for (const QString& a : QApplication::arguments().mid(1)) args.push_back(a.toStdString());
-    const kelv::app::AppOptions options = kelv::app::ParseAppOptions(args);
-    if (options.help) {
-        std::fputs(kelv::app::AppUsage().data(), stdout);
-        return 0;
-    }
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "kelv731x: %s\n%s", options.error.c_str(),
-                     kelv::app::AppUsage().data());
-        return 2;
+    const kelv::app::AppOptions& options = line.options;
+    const kelv::app::Environment env = [](const char* name) { return std::getenv(name); };
+    if (const std::string problem = kelv::app::DisplayProblem(options, env); !problem.empty()) {
+        std::fprintf(stderr, "kelv731x: %s\n", problem.c_str());
+        return 1;
     }
 
-    kelv::app::SingleInstance instance;
-    if (instance.AskRunningCopy()) return 0;
     // The name is claimed before the window is built, so two starts close together cannot both
-    // stay; an ask that arrives before the window exists has nothing to raise.
-    kelv::app::TForm1* shown = nullptr;
-    if (!instance.Listen([&shown] {
-            if (!shown) return;
-            shown->showNormal();
-            shown->raise();
-            shown->activateWindow();
-        }) &&
-        instance.AskRunningCopy()) {
-        return 0;
+    // stay; an ask that arrives before the window exists has nothing to raise. A second start
+    // needs no application object.
+    using Claim = kelv::app::SingleInstance::Claim;
+    std::string instanceError;
+    const std::string socketPath = kelv::app::SingleInstance::DefaultPath(instanceError);
+    kelv::app::SingleInstance instance(socketPath);
+    switch (socketPath.empty() ? Claim::kUnavailable
+                               : instance.Start(kelv::app::StartToken(), instanceError)) {
+        case Claim::kHandedOver:
+            std::fputs("kelv731x: raised the window that was already running\n", stderr);
+            return 0;
+        case Claim::kNoAnswer:
+            std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(instanceError).c_str());
+            return 1;
+        case Claim::kUnavailable:
+            std::fprintf(stderr, "kelv731x: %s; starting without the check for a running copy\n",
+                         kelv::io::Printable(instanceError).c_str());
+            break;
+        case Claim::kFirst:
+            break;
     }
+
+    // Qt gets its own options only; it takes them out of the array it is given.
+    std::vector<std::string> qtArgs{argc > 0 ? argv[0] : "kelv731x"};
+    qtArgs.insert(qtArgs.end(), options.qtOptions.begin(), options.qtOptions.end());
+    std::vector<char*> qtArgv;
+    int qtArgc = 0;
+    const auto makeApplication = [&] {
+        qtArgv.clear();
+        for (std::string& a : qtArgs) qtArgv.push_back(a.data());
+        qtArgv.push_back(nullptr);
+        qtArgc = static_cast<int>(qtArgs.size());
+        return MakeApplication(qtArgc, qtArgv.data());
+    };
+    std::unique_ptr<QApplication> app = makeApplication();
+    // A scale too large for the screen (QT_SCALE_FACTOR, or the desktop's own) is lowered to
+    // the largest that shows the whole window; Qt takes it only in a new application object.
+    if (const double factor = kelv::app::ScaleFactorToFit(); factor > 0) {
+        app.reset();
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'f', 3));
+        app = makeApplication();
+    }
+    kelv::app::SetApplicationIdentity();
+    const int language = kelv::app::StartLanguage(options, env);
+    // Qt's texts follow the window's language from its start-up on.
+    kelv::app::QtTranslations qtTexts;
+
+    kelv::app::TForm1* shown = nullptr;
+    instance.OnActivate([&shown](const std::string& token) {
+        if (shown) kelv::app::RaiseWithToken(*shown, token);
+    });
 
     kelv::app::QtClock clock;
     std::unique_ptr<kelv::device::VirtualSession> virtualMouse;
@@ -85,8 +179,8 @@ int main(int argc, char** argv) {
         virtualMouse = kelv::device::VirtualSession::Open(
             options.virtualMouse, clock, kelv::res::Get("KELV731xData"), error, false);
         if (!virtualMouse) {
-            std::fprintf(stderr, "kelv731x: %s\n", error.c_str());
-            return 2;
+            std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+            return 1;
         }
         port = &virtualMouse->Port();
     } else {
@@ -104,7 +198,8 @@ int main(int argc, char** argv) {
     services.prompt = &prompt;
     services.files = &files;
     services.colours = &colours;
-    services.language = options.language;
+    services.language = language;
+    services.qtTexts = &qtTexts;
     const std::unique_ptr<kelv::settings::DesktopPointerSettings> pointer =
         kelv::settings::OpenDesktopPointer(options.pointerBackend);
     services.pointer = pointer.get();
@@ -134,11 +229,13 @@ int main(int argc, char** argv) {
 
     window.show();
     window.CreateBusyPopupAfterFirstPaint();
+    window.AfterFirstPaint(kelv::app::SetApplicationIcon);
     shown = &window;
     const int status = QApplication::exec();
     std::string error;
     if (virtualMouse && !virtualMouse->Save(error)) {
-        std::fprintf(stderr, "kelv731x: %s\n", error.c_str());
+        std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+        return 1;
     }
     return status;
 }

@@ -22,6 +22,7 @@
 
 #include "app/busy_form.h"
 #include "app/design.h"
+#include "app/focus_keys.h"
 #include "app/trace.h"
 #include "app/window_util.h"
 #include "config/macro_directory.h"
@@ -43,6 +44,7 @@ bool Wayland() {
 
 TForm1::TForm1(const WindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), services_(services), wayland_(Wayland()) {
+    focusKeys_ = std::make_unique<FocusKeys>(*this);
     setObjectName("TForm1");
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     texts_ = res::LoadLanguageTable(1);
@@ -64,6 +66,7 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
         std::make_unique<AdvancedView>(*this, *context_, *this, dpiSelected_, dpiUnselected_);
     breathingView_ = std::make_unique<BreathingView>(*this, *context_);
     keyPage_ = std::make_unique<KeyPageView>(*this, *context_, advancedView_->FireAim());
+    advancedView_->FireAim().SetCaptions(&keyPage_->Editor());
     if (!services_.pointer) services_.pointer = &noPointer_;
     pointerPage_ = std::make_unique<PointerPageView>(*this, *services_.pointer, texts_);
     macroPage_ = std::make_unique<MacroPageView>(*this, *context_, keyPage_->Editor(), *transfer_);
@@ -73,6 +76,7 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
     updatePage_ = std::make_unique<UpdatePageView>(*this, *context_, *transfer_);
     BuildRoutes();
     Startup();
+    focusKeys_->Attach();
     if (services_.startDevTimer) devTimer_.start();
 }
 
@@ -83,7 +87,9 @@ TForm1::~TForm1() {
 
 void TForm1::CreateBusyPopup() {
     if (busy_) return;
-    busy_ = new TFormLoadingUI();
+    // A window of its own, but the main window's: on Wayland a transient child, not a second
+    // application window.
+    busy_ = new TFormLoadingUI(this);
     const Point origin = BusyPopupOrigin({x(), y()}, width(), height(), kBusyWidth, kBusyHeight);
     busy_->move(origin.x, origin.y);
 }
@@ -147,6 +153,7 @@ void TForm1::BuildControls() {
         w->setGeometry(d.x, d.y, d.w, d.h);
         if (!d.visible) w->setVisible(false);
         controls_.insert(Q(d.name), w);
+        if (d.textColour) SetTextColour({Q(d.name)}, QColor::fromRgb(*d.textColour));
         if (IsWindowed(d.kind)) windowed.push_back(w);
     }
     // Edit boxes, lists and panels are windows of their own: above every picture and label.
@@ -210,10 +217,12 @@ void TForm1::Startup() {
 
         Step(StartupStep::Geometry);
         resize(kWindowWidth, kWindowHeight);
+        // Centred where panels leave room, and never beyond its left or top edge.
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect g = screen->geometry();
-            const Point p = CentredOrigin(g.width(), g.height(), kWindowWidth, kWindowHeight);
-            move(g.x() + p.x, g.y() + p.y);
+            const QRect g = screen->availableGeometry();
+            const Point p =
+                OriginInArea(g.x(), g.y(), g.width(), g.height(), kWindowWidth, kWindowHeight);
+            move(p.x, p.y);
         }
         QPalette pal = palette();
         pal.setColor(QPalette::Window, QColor(kKeyColour));
@@ -362,7 +371,8 @@ void TForm1::ShowGroup(int group) {
 }
 
 void TForm1::RefreshAPPage() {
-    if (state_.deviceLostView) {
+    // The Update page of a mouse that left, or of another kind than this one, is not shown again.
+    if (state_.deviceLostView || (state_.currentPage == Page::Update && !UpdateOffered())) {
         ShowGroup(1);
         return;
     }
@@ -429,6 +439,10 @@ void TForm1::PageSwitch(Page page) {
             return;
         case SwitchVerdict::Proceed:
             break;
+    }
+    if (page == Page::Update && !UpdateOffered()) {
+        services_.prompt->Message(appTitle_, Tr("Str444"));
+        return;
     }
     HideAllMenu();
     ButtonTypeB_1IconInit();
@@ -584,6 +598,19 @@ void TForm1::UnblockPages() {
     if (!readingDevice_ && link_->FailedReports() > 0) context_->NoticeRefusal();
 }
 
+bool TForm1::UpdateOffered() const {
+    return defaults_.storage == config::StorageKind::Flash && link_->Connected() &&
+           !state_.deviceLostView && device::IsFlashMacroStorage(link_->CurrentLayout());
+}
+
+void TForm1::RefreshUpdateButtons() {
+    const bool shown = updateLaidOut_ && UpdateOffered();
+    for (int n = 1; n <= 5; ++n) {
+        SetVisible("Btn_Update_" + C(n), shown);
+        SetVisible("Img_Update_" + C(n), shown);
+    }
+}
+
 void TForm1::RefreshStorageControls() {
     const device::Layout layout = link_->CurrentLayout();
     const bool i2c = device::IsI2cMacroStorage(layout);
@@ -592,13 +619,10 @@ void TForm1::RefreshStorageControls() {
         for (const char* c : {"Btn_NewMacro", "Img_NewMacro", "Btn_DelMacro", "Img_DelMacro"}) {
             SetVisible(c, i2c);
         }
-        for (int n = 1; n <= 5; ++n) {
-            SetVisible("Btn_Update_" + C(n), flash);
-            SetVisible("Img_Update_" + C(n), flash);
-        }
     }
     ShowGroup(1);
     state_.deviceLostView = false;
+    RefreshUpdateButtons();
     if (const auto profile = ProfileOfPage(state_.currentPage)) PageSwitch(PageOfProfile(*profile));
     PumpMessages();
 }
@@ -655,6 +679,7 @@ void TForm1::DeviceLost() {
     qobject_cast<QListWidget*>(controls_.value("LB_Name"))->clear();
     qobject_cast<QListWidget*>(controls_.value("LB_macro"))->clear();
     macroPage_->Clear();
+    RefreshUpdateButtons();
     advancedView_->ForgetMouse();
     breathingView_->ForgetMouse();
     Trace("device-lost");
@@ -793,6 +818,8 @@ void TForm1::paintEvent(QPaintEvent* event) {
         firstPaint_ = false;
         Trace("first-paint");
         if (busyAfterPaint_) QTimer::singleShot(0, this, [this] { CreateBusyPopup(); });
+        for (auto& step : afterPaint_) QTimer::singleShot(0, this, std::move(step));
+        afterPaint_.clear();
     }
 }
 

@@ -40,6 +40,8 @@
 namespace kelv::app {
 
 class TFormLoadingUI;
+class QtTranslations;
+class FocusKeys;
 
 struct WindowServices {
     device::HidPort* port = nullptr;
@@ -52,6 +54,8 @@ struct WindowServices {
     bool startDevTimer = true;  // tests drive DevTimerTimer by hand
     // The desktop's pointer settings; without them the desktop counts as unreachable.
     settings::DesktopPointerSettings* pointer = nullptr;
+    // Qt's own texts, switched with the window's language; none: they stay as they are.
+    QtTranslations* qtTexts = nullptr;
 };
 
 class TForm1 : public QWidget,
@@ -70,6 +74,8 @@ class TForm1 : public QWidget,
     // The same, once the window has been painted: the pop-up's animation is first needed when
     // the mouse is read, seconds later, and decoding it need not hold up the first frame.
     void CreateBusyPopupAfterFirstPaint() { busyAfterPaint_ = true; }
+    // Runs `step` once the window has been painted, for what the first frame need not wait for.
+    void AfterFirstPaint(std::function<void()> step) { afterPaint_.push_back(std::move(step)); }
 
     // --- state for other code and tests ---
     const ShellState& State() const { return state_; }
@@ -91,6 +97,7 @@ class TForm1 : public QWidget,
     PointerPageView& PointerPage() { return *pointerPage_; }
     MacroPageView& MacroPage() { return *macroPage_; }
     UpdatePageView& UpdatePage() { return *updatePage_; }
+    FocusKeys& Keys() { return *focusKeys_; }
     const ControlRoutes& Routes() const { return routes_; }
     // Resource name last put into a picture control ("" if none).
     QString PictureOf(const QString& control) const { return pictureOf_.value(control); }
@@ -215,6 +222,11 @@ class TForm1 : public QWidget,
     void RefreshUI();
     void Radio(const QString& name);  // selects a hidden choice
     void RefreshStorageControls();
+    // The Update page is offered only where programming can work: a Flash build and a
+    // connected mouse with Flash macro storage. Its buttons show where the layout puts them
+    // and it is offered.
+    bool UpdateOffered() const;
+    void RefreshUpdateButtons();
     void RefreshMacroLists();
     void StartDrag(QWidget* source, QMouseEvent* event);
 
@@ -259,6 +271,7 @@ class TForm1 : public QWidget,
     QColor dpiSelected_, dpiUnselected_, macroText_, macroListText_;
     int macroNameHeight_ = 20;
     int spaceF_ = 0, spaceB_ = 0, dpiOrientation_ = 1;
+    bool updateLaidOut_ = true;                        // the layout shows the Update button
     bool keepTop_ = false;                             // placing from an _X alone: tops stay
     std::map<std::string, std::pair<int, int>> rows_;  // option rows waiting for their _H
 
@@ -267,8 +280,11 @@ class TForm1 : public QWidget,
     QPoint dragOffset_;
     bool firstPaint_ = true;
     bool busyAfterPaint_ = false;
+    std::vector<std::function<void()>> afterPaint_;
     bool closing_ = false;
     bool wayland_ = false;
+    // The keyboard and assistive technology; last, so that it goes first.
+    std::unique_ptr<FocusKeys> focusKeys_;
 };
 
 }  // namespace kelv::app

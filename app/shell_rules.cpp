@@ -331,76 +331,13 @@ Point CentredOrigin(int screenW, int screenH, int w, int h) {
     return {(screenW - w) / 2, (screenH - h) / 2};
 }
 
+Point OriginInArea(int areaX, int areaY, int areaW, int areaH, int w, int h) {
+    const Point centred = CentredOrigin(areaW, areaH, w, h);
+    return {areaX + std::max(centred.x, 0), areaY + std::max(centred.y, 0)};
+}
+
 Point BusyPopupOrigin(Point window, int windowW, int windowH, int popupW, int popupH) {
     return {window.x + (windowW - popupW) / 2, window.y + (windowH - popupH) / 2 + 40};
-}
-
-// ---- command line --------------------------------------------------------------------------
-
-std::string_view AppUsage() {
-    static const std::string usage =
-        "Usage: kelv731x [--language N] [--virtual-mouse[=FILE]] [options]\n"
-        "  --language N             start in language N (1..3, default 1)\n"
-        "  --pointer-backend=NAME   the desktop whose pointer settings the Advanced page\n"
-        "                           shows: gnome, kde, xfce, x11 or none (default: the\n"
-        "                           session's own)\n"
-        "  --version                print the program's version\n" +
-        device::VirtualMouseHelp() +
-        "  SIGUSR1 unplugs the virtual mouse; the next one plugs it in again.\n";
-    return usage;
-}
-
-AppOptions ParseAppOptions(std::span<const std::string> args) {
-    AppOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string value;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--language" || a.starts_with("--language=")) {
-            if (a == "--language") {
-                if (i + 1 >= args.size()) {
-                    o.error = "--language needs a number 1..3";
-                    return o;
-                }
-                value = args[++i];
-            } else {
-                value = a.substr(11);
-            }
-            int n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 3) {
-                o.error = "--language takes 1, 2 or 3, not '" + value + "'";
-                return o;
-            }
-            o.language = n;
-        } else if (a == "--pointer-backend" || a.starts_with("--pointer-backend=")) {
-            if (a == "--pointer-backend") {
-                if (i + 1 >= args.size()) {
-                    o.error = "--pointer-backend needs a name: gnome, kde, xfce, x11 or none";
-                    return o;
-                }
-                value = args[++i];
-            } else {
-                value = a.substr(18);
-            }
-            o.pointerBackend = settings::ParsePointerBackend(value);
-            if (!o.pointerBackend) {
-                o.error =
-                    "--pointer-backend takes gnome, kde, xfce, x11 or none, not '" + value + "'";
-                return o;
-            }
-        } else if (const auto taken =
-                       device::TakeVirtualMouseOption(args, i, o.virtualMouse, o.error);
-                   taken != device::OptionResult::NotMine) {
-            if (taken == device::OptionResult::Error) return o;
-        } else {
-            o.error = "unknown option '" + a + "'";
-            return o;
-        }
-    }
-    o.error = device::CheckVirtualMouseRequest(o.virtualMouse);
-    return o;
 }
 
 std::vector<ShapeRect> ShapeOfPicture(const std::uint8_t* rgba, int width, int height,

@@ -11,9 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "device/virtual_session.h"
-#include "settings/pointer_backend_name.h"
-
 namespace kelv::app {
 
 enum class Page { Main, Switch, Fixed, Advanced, Breathing, Macro, Update };
@@ -151,20 +148,10 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 Point CentredOrigin(int screenW, int screenH, int w, int h);
+// left/top of a window of size w x h centred in an area (a screen's free area), but never left
+// of or above it: a window larger than the area keeps its title and navigation on it.
+Point OriginInArea(int areaX, int areaY, int areaW, int areaH, int w, int h);
 // The busy pop-up below the window's centre: 40 pixels lower than centred.
 Point BusyPopupOrigin(Point window, int windowW, int windowH, int popupW, int popupH);
-
-// ---- command line --------------------------------------------------------------------------
-
-struct AppOptions {
-    int language = 1;
-    // --pointer-backend: the desktop whose pointer settings are used; absent: the session's own.
-    std::optional<settings::PointerBackendKind> pointerBackend;
-    device::VirtualMouseRequest virtualMouse;
-    std::string error;  // non-empty: the command line was not understood
-    bool help = false;
-};
-AppOptions ParseAppOptions(std::span<const std::string> args);
-std::string_view AppUsage();
 
 }  // namespace kelv::app

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/main_window.h"
+#include "app/session.h"
 #include "app/window_util.h"
 #include "keys/catalogue.h"
 #include "resources/bundle.h"
@@ -130,6 +131,7 @@ void TForm1::ApplyLanguageLayout() {
     texts_ = res::LoadLanguageTable(state_.currentLanguage);
     link_->SetStringTable(texts_);
     ApplyTexts();
+    RefreshUpdateButtons();
 }
 
 bool TForm1::ApplyLayout(const res::LayoutRead& read) {
@@ -371,6 +373,7 @@ void TForm1::ApplyLayoutValues(const res::LayoutRead& read) {
                 SetVisible(QString("Btn_%1_%2").arg(b).arg(c), v.Shown());
             }
         } else if (Numbered(key, "btn_b", "_enable", k) && SectionBButton(k)) {
+            if (k == 12) updateLaidOut_ = v.Shown();
             for (int c = 1; c <= 5; ++c) {
                 SetVisible(QString("Img_%1_%2").arg(SectionBButton(k)).arg(c), v.Shown());
                 SetVisible(QString("Btn_%1_%2").arg(SectionBButton(k)).arg(c), v.Shown());
@@ -519,6 +522,7 @@ void TForm1::LanguageSwitch(int language) {
         SetPictures(QString("Img_Lang%1_").arg(l), l == language ? "SetS_02" : "SetS_01");
     }
     state_.currentLanguage = language;
+    if (services_.qtTexts) services_.qtTexts->Use(language);
     qobject_cast<QRadioButton*>(controls_.value("rb_Lang" + C(language)))->setChecked(true);
     auto* combo = qobject_cast<QComboBox*>(controls_.value("CB_Insert"));
     const int selected = combo->currentIndex();

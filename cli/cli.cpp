@@ -7,6 +7,7 @@
 
 #include "device/device_link.h"
 #include "device/hidraw_port.h"
+#include "io/output.h"
 #include "kelv/version.h"
 #include "resources/bundle.h"
 #include "settings/desktop/pointer_backends.h"
@@ -263,10 +264,7 @@ std::string FailureActivity(const device::ReportFailure& failure) {
 int Fail(std::ostream& err, std::string_view message) {
     // A message quotes what it was given (a name, a path, a function); what was given may hold
     // line breaks and other control characters, which are shown as '?' to keep it one line.
-    std::string line(message);
-    for (char& ch : line)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    err << "kelvctl: " << line << "\n";
+    err << "kelvctl: " << io::Printable(message) << "\n";
     return 1;
 }
 

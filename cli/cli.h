@@ -136,8 +136,9 @@ std::string_view FaultText(device::HidFault fault);
 // what it is".
 std::string FailureActivity(const device::ReportFailure& failure);
 
-// Writes "kelvctl: <message>" as one line (control characters shown as '?') and returns the
-// failure status 1.
+// Writes "kelvctl: <message>" as one line (control characters shown as '?', io::Printable) and
+// returns the failure status 1. Texts from the mouse or a file that go to standard output pass
+// through io::Printable too.
 int Fail(std::ostream& err, std::string_view message);
 
 // The whole program, for tests and main().

@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli/connection.h"
+#include "io/output.h"
 
 namespace kelv::cli {
 namespace {
@@ -21,7 +22,9 @@ int RunInfo(Session& session, std::ostream& out, std::ostream& err) {
         << (link.CommandHandle() == link.DataHandle() ? "one for commands and data"
                                                       : "separate command and data")
         << "\n";
-    const auto show = [](const std::string& s) { return s.empty() ? std::string("unknown") : s; };
+    const auto show = [](const std::string& s) {
+        return s.empty() ? std::string("unknown") : io::Printable(s);
+    };
     out << "chip storage    " << show(link.ChipStorage()) << "\n";
     out << "chip type       " << unsigned{link.ChipType()} << "\n";
     if (link.ChipStorage() == device::kStorageFlash) {

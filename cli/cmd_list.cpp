@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "device/device_link.h"
+#include "io/output.h"
 
 namespace kelv::cli {
 namespace {
@@ -13,7 +14,7 @@ std::string Pad(std::string text, std::size_t width) {
     return text + " ";
 }
 
-int RunList(Session& session, std::ostream& out, std::ostream&) {
+int RunList(Session& session, std::ostream& out, std::ostream& err) {
     const device::DeviceIds ids = device::DeviceIdsFromImage(session.Image());
     const auto rows = session.Port().Describe();
     std::size_t pathWidth = 4;
@@ -23,14 +24,17 @@ int RunList(Session& session, std::ostream& out, std::ostream&) {
         const bool mouse = row.attributes.vendorId == ids.vendorId &&
                            row.attributes.productId == ids.productId &&
                            row.featureReportLength == device::kReportLength;
-        out << Pad(row.path, pathWidth)
+        out << Pad(io::Printable(row.path), pathWidth)
             << Pad(Hex4(row.attributes.vendorId) + ":" + Hex4(row.attributes.productId), 9)
             << Pad(Hex4(row.attributes.release), 7)
             << Pad(std::to_string(row.featureReportLength), 7)
-            << Pad(row.openable ? "yes" : "no", 4) << Pad(mouse ? "yes" : "no", 5) << row.name
-            << "\n";
+            << Pad(row.openable ? "yes" : "no", 4) << Pad(mouse ? "yes" : "no", 5)
+            << io::Printable(row.name) << "\n";
     }
     if (rows.empty()) out << "(no HID interfaces)\n";
+    // Shown as far as it could be read; what could not is the command's failure.
+    for (const auto& row : rows)
+        if (!row.problem.empty()) return Fail(err, row.problem);
     return 0;
 }
 

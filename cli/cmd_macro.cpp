@@ -7,6 +7,7 @@
 
 #include "cli/cmd_support.h"
 #include "cli/macro_session.h"
+#include "io/output.h"
 #include "macros/files.h"
 
 namespace kelv::cli {
@@ -82,7 +83,7 @@ int RunMacroFile(Session& session, bool exporting, const MacroFileArgs& args, st
             all ? macros::ExportAllMacros(store) : macros::ExportOneMacro(store, slot);
         if (!WriteOutput(file, data, err)) return 1;
         out << "exported " << (all ? "all macros" : "slot " + std::to_string(slot)) << " to "
-            << file << " (" << data.size() << " bytes)\n";
+            << io::Printable(file) << " (" << data.size() << " bytes)\n";
         return 0;
     }
 
@@ -97,8 +98,8 @@ int RunMacroFile(Session& session, bool exporting, const MacroFileArgs& args, st
         return Fail(err, ImportError(error, file, bytes->size(), store, all, slot));
     macro.Save();
     if (!WriteSucceeded(session, err)) return 1;
-    out << "imported " << file << (all ? " as all macros" : " into slot " + std::to_string(slot))
-        << "\n";
+    out << "imported " << io::Printable(file)
+        << (all ? " as all macros" : " into slot " + std::to_string(slot)) << "\n";
     for (const std::string& line : macro.ChangedButtons()) out << line << "\n";
     return 0;
 }

@@ -1,13 +1,15 @@
 // kelvctl macro list|show|new|rename|delete|clear|set: the Macro page's library and editing
 // from the command line, through the window's own controller, written to the mouse at once as
 // Save Macro writes it. Buttons that run macros are kept on them as in the window.
+#include <unistd.h>
+
 #include <charconv>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 
 #include "cli/macro_session.h"
+#include "io/file_io.h"
+#include "io/output.h"
 #include "keys/key_tables.h"
 #include "macros/script_text.h"
 #include "resources/utf.h"
@@ -26,7 +28,7 @@ std::string Hex4Upper(unsigned value) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + io::Printable(text) + "\"";
 }
 
 // The slot as the lists and dump number it; an error when the mouse shows no such row.
@@ -118,7 +120,7 @@ int RunShow(Session& session, const std::string& slotText, std::ostream& out, st
         return Fail(err, "slot " + slotText + " holds no events that end inside its page");
     const auto script = macros::RefreshMacroList(
         events, [](std::uint8_t usage) { return std::string(keys::KeyNameFromUsage(usage)); });
-    for (const std::string& line : script.script.Lines()) out << line << "\n";
+    for (const std::string& line : script.script.Lines()) out << io::Printable(line) << "\n";
     return 0;
 }
 
@@ -183,15 +185,23 @@ int RunDeleteOrClear(Session& session, const std::string& slotText, bool clear, 
 int RunSet(Session& session, const std::string& slotText, const std::string& file,
            std::ostream& out, std::ostream& err) {
     // The script first: a bad file starts no transfer.
-    std::string text;
+    // One byte more than the largest script tells a longer one from one that fits.
+    std::vector<std::uint8_t> bytes;
     if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        io::ReadFileResult read =
+            io::ReadStream(STDIN_FILENO, "standard input", kMaxScriptText + 1);
+        if (!read.ok) return Fail(err, read.error);
+        bytes = std::move(read.bytes);
     } else {
-        const auto bytes = ReadInput(file, kMaxScriptText, err);
-        if (!bytes) return 1;
-        text.assign(bytes->begin(), bytes->end());
+        auto read = ReadInput(file, kMaxScriptText + 1, err);
+        if (!read) return 1;
+        bytes = std::move(*read);
     }
     const std::string source = file == "-" ? "standard input" : file;
+    if (bytes.size() > kMaxScriptText)
+        return Fail(err, source + ": larger than a macro script (" +
+                             std::to_string(kMaxScriptText >> 20) + " MiB at most)");
+    const std::string text(bytes.begin(), bytes.end());
     std::string error;
     const auto script = macros::ParseScriptText(text, error);
     if (!script) return Fail(err, source + ": " + error);

@@ -1,11 +1,18 @@
-// kelvctl macro record SLOT [--delays recorded|fixed=MS|none]: the Macro page's Record from the
-// command line. Keys and mouse buttons come from the X display wherever they are typed, until
-// Escape (not recorded) or until the macro's room runs out; the script lines are printed and the
-// macro goes to the mouse as Save Macro sends it, buttons kept on their macros.
+// kelvctl macro record SLOT [--delays recorded|fixed=MS|none] [--timeout SECONDS]: the Macro
+// page's Record from the command line. Keys and mouse buttons come from the X display wherever
+// they are typed, until Escape (not recorded) or until the macro's room runs out; the script
+// lines are printed and the macro goes to the mouse as Save Macro sends it, buttons kept on their
+// macros. A recording of the whole display must not outlive its user: it ends, storing nothing,
+// after the timeout without input, when the program that started it ends, or when its terminal
+// closes.
 #include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
+#include <fcntl.h>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -26,6 +33,7 @@ constexpr int kEscape = 0x1B;
 struct RecordArgs {
     std::string slot;
     std::string delays = "recorded";
+    int timeoutSeconds = 60;
 };
 
 struct Delays {
@@ -78,19 +86,75 @@ std::unique_ptr<macros::X11InputSource> OpenDisplay(std::ostream& err) {
     return source;
 }
 
-// Delivers the display's input until the recording has stopped. Each wait follows a drain:
+// The signals that end a recording arrive here, to wake the wait.
+int g_signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int signal) {
+    const char number = static_cast<char>(signal);
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &number, 1);
+}
+
+// While it lives: SIGHUP (the terminal closed, or the parent died: PR_SET_PDEATHSIG), SIGINT
+// and SIGTERM end the recording instead of the process, which then stores nothing.
+class EndSignals {
+  public:
+    EndSignals() {
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        struct sigaction action {};
+        action.sa_handler = OnEndSignal;
+        for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &saved_[i]);
+        ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    }
+    ~EndSignals() {
+        ::prctl(PR_SET_PDEATHSIG, 0);
+        for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &saved_[i], nullptr);
+        for (int& fd : g_signalPipe) {
+            if (fd >= 0) ::close(fd);
+            fd = -1;
+        }
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+    int Fd() const { return g_signalPipe[0]; }
+    // The signal that came, 0 for none.
+    int Received() const {
+        char number = 0;
+        return g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], &number, 1) == 1 ? number : 0;
+    }
+
+  private:
+    static constexpr int kSignals[3] = {SIGHUP, SIGINT, SIGTERM};
+    struct sigaction saved_[3]{};
+};
+
+enum class End { kStopped, kTimeout, kParentGone, kSignal };
+
+// Delivers the display's input until the recording has stopped, or until it must end without
+// its user: no input for `timeoutSeconds`, the parent gone (also checked at every wake-up, as
+// the death signal follows the parent thread), or an ending signal. Each wait follows a drain:
 // events Xlib read while waiting for a reply sit in its queue, not in the socket. The source
-// reports a closed connection itself; a descriptor gone without that report ends the
-// recording as Stop would.
-void RecordUntilStopped(macros::X11InputSource& source, macros::MacroRecording& recording) {
+// reports a closed connection itself; a descriptor gone without that report ends the recording
+// as Stop would.
+End RecordUntilStopped(macros::X11InputSource& source, macros::MacroRecording& recording,
+                       device::Clock& clock, int timeoutSeconds, pid_t parent,
+                       const EndSignals& signals, int& signal) {
+    const std::uint64_t timeout = static_cast<std::uint64_t>(timeoutSeconds) * 1000000;
+    std::uint64_t lastInput = clock.NowMicros();
+    recording.OnRecorded([&] { lastInput = clock.NowMicros(); });
     for (;;) {
         source.Drain();
-        if (recording.Running() == macros::RecordingKind::kNone) return;
+        if (recording.Running() == macros::RecordingKind::kNone) return End::kStopped;
+        if (::getppid() != parent) return End::kParentGone;
+        if ((signal = signals.Received()) != 0) return End::kSignal;
+        const std::uint64_t idle = clock.NowMicros() - lastInput;
+        if (idle >= timeout) return End::kTimeout;
         const int fd = source.Fd();
-        pollfd p{fd, POLLIN, 0};
-        if (fd < 0 || (poll(&p, 1, -1) < 0 && errno != EINTR)) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {signals.Fd(), POLLIN, 0}};
+        const int waitMs =
+            static_cast<int>(std::min<std::uint64_t>(500, (timeout - idle) / 1000 + 1));
+        if (fd < 0 || (poll(p, 2, waitMs) < 0 && errno != EINTR)) {
             recording.StartClick();
-            return;
+            return End::kStopped;
         }
     }
 }
@@ -106,6 +170,9 @@ int RunRecord(Session& session, const RecordArgs& args, std::ostream& out, std::
     // The display first: without it the mouse is not even read.
     auto source = OpenDisplay(err);
     if (!source) return 1;
+    // Taken before the mouse is read, so that a parent gone meanwhile is noticed.
+    const pid_t parent = ::getppid();
+    const EndSignals signals;
 
     auto mouse = Connect(session, true, err);
     if (!mouse) return 1;
@@ -139,8 +206,20 @@ int RunRecord(Session& session, const RecordArgs& args, std::ostream& out, std::
     }
     const std::string name = store.Name(slot);
     err << "recording macro " << text << " " << Quoted(name)
-        << ": keys and mouse buttons anywhere on the display; Escape stops" << std::endl;
-    RecordUntilStopped(*source, recording);
+        << ": the keys and clicks of the whole display, in every window, until Escape stops it ("
+        << args.timeoutSeconds << " s without input end it)" << std::endl;
+    int signal = 0;
+    const End ending = RecordUntilStopped(*source, recording, session.Clock(), args.timeoutSeconds,
+                                          parent, signals, signal);
+    if (ending != End::kStopped) {
+        recording.Abort();
+        const std::string why = ending == End::kTimeout
+                                    ? "no input for " + std::to_string(args.timeoutSeconds) + " s"
+                                : ending == End::kParentGone ? "the program that started it ended"
+                                : signal == SIGHUP           ? "its terminal closed"
+                                                             : "it was interrupted";
+        return Fail(err, "macro record: " + why + "; the recording ended and nothing was stored");
+    }
 
     // Nothing recorded: the script would have begun with the mode line.
     const macros::MacroScript& script = page.Script();
@@ -173,6 +252,10 @@ Action DefineRecord(CLI::App& app) {
     app.add_option("--delays", args->delays,
                    "delays between events: as recorded (the default), fixed=MS, or none")
         ->type_name("recorded|fixed=MS|none");
+    app.add_option("--timeout", args->timeoutSeconds,
+                   "end without storing anything after SECONDS without input (default 60)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(1, 86400).description(""));
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         return RunRecord(session, *args, out, err);
     };

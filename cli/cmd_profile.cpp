@@ -6,6 +6,7 @@
 #include "cli/cmd_support.h"
 #include "cli/json_diff.h"
 #include "config/profile_file.h"
+#include "io/output.h"
 
 namespace kelv::cli {
 namespace {
@@ -15,7 +16,7 @@ int RunSave(Session& session, const std::string& file, std::ostream& out, std::o
     if (!mouse) return 1;
     const auto bytes = config::BuildProfileFile(mouse->image, mouse->store, mouse->Storage());
     if (!WriteOutput(file, bytes, err)) return 1;
-    out << "saved " << bytes.size() << " bytes to " << file << "\n";
+    out << "saved " << bytes.size() << " bytes to " << io::Printable(file) << "\n";
     return 0;
 }
 
@@ -57,7 +58,7 @@ int RunLoad(Session& session, const std::string& file, bool dryRun, std::ostream
         mouse->service.LoadProfile(*bytes, mouse->image, mouse->store);
     if (!taken.ok) return Fail(err, file + ": " + taken.error);
     if (!WriteSucceeded(session, err)) return 1;
-    out << "loaded " << file << " into the mouse\n";
+    out << "loaded " << io::Printable(file) << " into the mouse\n";
     return 0;
 }
 

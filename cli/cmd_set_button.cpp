@@ -6,6 +6,7 @@
 
 #include "cli/cmd_support.h"
 #include "config/page_context.h"
+#include "io/output.h"
 #include "keys/function_text.h"
 
 namespace kelv::cli {
@@ -18,7 +19,7 @@ struct SetButtonArgs {
 };
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + io::Printable(text) + "\"";
 }
 
 int RunSetButton(Session& session, const SetButtonArgs& a, std::ostream& out, std::ostream& err) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/mouse_pages.h"
+#include "keys/button_editor.h"
 #include "keys/fire_aim_keys.h"
 #include "keys/naming.h"
 #include "settings/setting_text.h"
@@ -53,8 +54,12 @@ int RunSetFire(Session& session, const FireArgs& a, std::ostream& out, std::ostr
         static_cast<std::uint8_t>(a.profile - 1);
     keys::FireAimKeys keys(pages.context);
     keys.RefreshFireKey();
+    // The fire buttons by the captions the profile's page shows, as in the window.
+    keys::ButtonEditor editor(pages.context, keys);
+    editor.ShowProfile(a.profile);
+    keys.SetCaptions(&editor);
     const std::vector<int> buttons = keys.FireButtons(a.profile, a.fireKey);
-    const std::string name = EnglishTexts().Text("Str23" + std::to_string(a.fireKey));
+    const std::string name = EnglishTexts().Text(keys::FireKeyNameKey(a.fireKey));
     if (buttons.empty()) {
         return Fail(err, "no button of profile " + std::to_string(a.profile) + " carries " +
                              Quoted(name) + "; give one button that function first (set button)");
@@ -82,6 +87,16 @@ int RunSetFire(Session& session, const FireArgs& a, std::ostream& out, std::ostr
         << ", delay " << settings.delay << ", continue " << OnOff(settings.continueFlag)
         << (change ? "" : " (unchanged)") << "; " << ButtonList(mouse->image, a.profile, buttons)
         << "\n";
+    // The repeat count tells the fire keys apart: the next run, and the window, find these
+    // buttons under the name their codes read as now.
+    const keys::NamingContext naming{EnglishTexts(),
+                                     mouse->image.PageParameter()[config::param::kFireKeyIds]};
+    const std::string now =
+        keys::NameOfCode(mouse->image.ProfileCode(a.profile - 1, buttons.front() - 1), naming).name;
+    if (change && now != name) {
+        out << "note: with repeat " << settings.repeat << " these buttons read as " << Quoted(now)
+            << " from now on\n";
+    }
     return 0;
 }
 

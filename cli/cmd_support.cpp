@@ -8,6 +8,7 @@
 #include "config/file_io.h"
 #include "config/macro_directory.h"
 #include "config/sections.h"
+#include "io/output.h"
 #include "keys/key_tables.h"
 #include "keys/naming.h"
 #include "macros/script.h"
@@ -41,14 +42,6 @@ std::string Latin1ToUtf8(std::string_view bytes) {
         }
     }
     return text;
-}
-
-// Control characters shown as '?' on the terminal.
-std::string Printable(std::string_view utf8) {
-    std::string out(utf8);
-    for (char& ch : out)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    return out;
 }
 
 Json JsonRgb(config::Rgb c) {
@@ -273,6 +266,7 @@ Json ConfigurationJson(const Configuration& c) {
 
 void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
     using namespace config;
+    using io::Printable;
     if (json) {
         WriteJson(out, ConfigurationJson(c), kConfigurationBlocks);
         return;

@@ -76,8 +76,17 @@ std::string JsonLine(const Json& value) {
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
-    for (const char ch : utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
         const auto b = static_cast<unsigned char>(ch);
+        // U+0080..U+009F act on a terminal as their C0 counterparts do: escaped as well.
+        if (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
+            static_cast<unsigned char>(utf8[i + 1]) >= 0x80) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(utf8[++i]));
+            out += escape;
+            continue;
+        }
         switch (b) {
             case '"':
                 out += "\\\"";

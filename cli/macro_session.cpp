@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/macro_directory.h"
+#include "io/output.h"
 #include "keys/naming.h"
 
 namespace kelv::cli {
@@ -53,9 +54,10 @@ std::vector<std::string> MacroSession::ChangedButtons() const {
     for (std::size_t p = 0; p < after.size(); ++p) {
         for (std::size_t k = 0; k < after[p].size(); ++k) {
             if (after[p][k] == before_[p][k]) continue;
-            lines.push_back(
-                "profile " + std::to_string(p + 1) + " button " + std::to_string(k + 1) + ": \"" +
-                keys::NameOfCode(after[p][k], naming).name + "\" (" + after[p][k] + ")");
+            lines.push_back("profile " + std::to_string(p + 1) + " button " +
+                            std::to_string(k + 1) + ": \"" +
+                            io::Printable(keys::NameOfCode(after[p][k], naming).name) + "\" (" +
+                            after[p][k] + ")");
         }
     }
     return lines;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "io/output.h"
 #include "keys/naming.h"
 
 namespace kelv::cli {
@@ -36,7 +37,7 @@ std::string CheckEditableProfile(const config::ConfigImage& image, int profile) 
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + io::Printable(text) + "\"";
 }
 
 }  // namespace kelv::cli

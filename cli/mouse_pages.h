@@ -32,7 +32,7 @@ struct MousePages {
 // keyboard-mode switch function, as the window's Switch page needs.
 std::string CheckEditableProfile(const config::ConfigImage& image, int profile);
 
-// `"text"`.
+// `"text"`, printable (io::Printable).
 std::string Quoted(std::string_view text);
 
 }  // namespace kelv::cli

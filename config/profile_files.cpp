@@ -90,8 +90,17 @@ FileOutcome UpdatePage::LoadBin() {
 }
 
 std::optional<PatchResult> UpdatePage::Program() {
-    if (!patchLoaded_ || !context_.Connected() ||
-        StorageKindFor(context_.Layout()) != StorageKind::Flash) {
+    // A click that cannot program says why rather than nothing at all.
+    if (!context_.Connected()) {
+        context_.Notices().Message("Str022");
+        return std::nullopt;
+    }
+    if (StorageKindFor(context_.Layout()) != StorageKind::Flash) {
+        context_.Notices().Message("Str444");
+        return std::nullopt;
+    }
+    if (!patchLoaded_) {
+        context_.Notices().Message("Str443");
         return std::nullopt;
     }
     return transfer_.ProgramPatch(code_);

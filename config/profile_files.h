@@ -70,8 +70,8 @@ class UpdatePage {
     // leaves nothing loaded.
     FileOutcome LoadBin();
     // Programs the loaded code with its descriptor and restarts the mouse, which is then
-    // searched for again. Nothing at all happens without a loaded file or a connected mouse
-    // with Flash macro storage (nullopt).
+    // searched for again. Without a connected mouse with Flash macro storage, or without a
+    // loaded file, nothing is sent and the user is told which (nullopt).
     std::optional<PatchResult> Program();
 
     bool PatchLoaded() const { return patchLoaded_; }

@@ -74,6 +74,9 @@ struct HidInterfaceInfo {
     std::uint16_t featureReportLength = 0;
     bool openable = false;
     std::string name;  // product name where the backend knows it
+    // Why an attribute could not be read (a pipe or device in its place, too large); empty
+    // when all were. The row then shows what could be read.
+    std::string problem;
 };
 
 class HidPort {

@@ -12,14 +12,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <system_error>
 #include <thread>
 
 #include "device/report_descriptor.h"
+#include "io/file_io.h"
 
 namespace kelv::device {
 
@@ -36,12 +35,22 @@ class RealSyscalls : public HidrawSyscalls {
     }
 };
 
-std::string ReadSmallFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// The kernel's attributes are one page at most (a report descriptor 4096 bytes); anything
+// else under a sysfs root (a pipe, a link to a device, a huge file) reads as absent.
+constexpr std::size_t kMaxAttribute = 4096;
+
+// A missing attribute is not a problem (a device without bcdDevice); `problem` gets the first
+// one that is there and cannot be taken.
+std::string ReadSmallFile(const fs::path& path, std::string* problem = nullptr) {
+    const io::ReadFileResult read = io::ReadFile(path, kMaxAttribute + 1);
+    std::string why = read.ok ? "" : read.error;
+    if (read.ok && read.bytes.size() > kMaxAttribute)
+        why = path.string() + ": larger than " + std::to_string(kMaxAttribute) + " bytes";
+    if (!why.empty()) {
+        if (problem && problem->empty() && read.errorNumber != ENOENT) *problem = why;
+        return {};
+    }
+    return {read.bytes.begin(), read.bytes.end()};
 }
 
 struct Uevent {
@@ -88,13 +97,18 @@ long NodeNumber(const std::string& name) {
 }
 
 // bcdDevice of the USB device the HID device hangs off (two levels up in sysfs); 0 if none.
-std::uint16_t ReleaseFromSysfs(const fs::path& hidDeviceLink) {
+std::uint16_t ReleaseFromSysfs(const fs::path& hidDeviceLink, std::string* problem = nullptr) {
     std::error_code ec;
     fs::path dir = fs::canonical(hidDeviceLink, ec);
     if (ec) return 0;
     for (int up = 0; up < 3 && dir.has_parent_path() && dir != dir.root_path(); ++up) {
         dir = dir.parent_path();
-        const std::string text = ReadSmallFile(dir / "bcdDevice");
+        std::string why;
+        const std::string text = ReadSmallFile(dir / "bcdDevice", &why);
+        if (!why.empty()) {
+            if (problem && problem->empty()) *problem = why;
+            return 0;
+        }
         if (!text.empty()) {
             unsigned value = 0;
             if (std::sscanf(text.c_str(), "%x", &value) == 1 && value <= 0xFFFF) {
@@ -106,8 +120,9 @@ std::uint16_t ReleaseFromSysfs(const fs::path& hidDeviceLink) {
     return 0;
 }
 
-std::uint16_t FeatureLengthFromSysfs(const fs::path& hidDeviceLink) {
-    const std::string bytes = ReadSmallFile(hidDeviceLink / "report_descriptor");
+std::uint16_t FeatureLengthFromSysfs(const fs::path& hidDeviceLink,
+                                     std::string* problem = nullptr) {
+    const std::string bytes = ReadSmallFile(hidDeviceLink / "report_descriptor", problem);
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     return FeatureReportByteLength({data, bytes.size()});
 }
@@ -357,14 +372,14 @@ std::vector<HidInterfaceInfo> HidrawPort::Describe() {
     for (const std::string& path : ListInterfaces()) {
         const fs::path device =
             fs::path(roots_.sysfs) / "class" / "hidraw" / fs::path(path).filename() / "device";
-        const Uevent event = ParseUevent(ReadSmallFile(device / "uevent"));
         HidInterfaceInfo row;
+        const Uevent event = ParseUevent(ReadSmallFile(device / "uevent", &row.problem));
         row.path = path;
         row.name = event.name;
         row.attributes.vendorId = event.vendor;
         row.attributes.productId = event.product;
-        row.attributes.release = ReleaseFromSysfs(device);
-        row.featureReportLength = FeatureLengthFromSysfs(device);
+        row.attributes.release = ReleaseFromSysfs(device, &row.problem);
+        row.featureReportLength = FeatureLengthFromSysfs(device, &row.problem);
         row.openable = Open(path) != nullptr;
         rows.push_back(std::move(row));
     }

@@ -189,11 +189,13 @@ class VirtualHidPort : public HidPort {
 };
 
 // --- Keeping a virtual mouse between runs ---
-// File: magic, layout, chip type, both sections and the 64 KiB memory. Writes go to a temporary
-// file in the same folder and are renamed over the old one.
+// File: magic, layout, chip type, both sections and the 64 KiB memory, written by the atomic
+// writer of io/file_io.h.
+std::vector<std::uint8_t> VirtualMouseFileBytes(const VirtualMouse& mouse);
 bool SaveVirtualMouse(const VirtualMouse& mouse, const std::string& path, std::string& error);
 // Loads into `mouse` (sections, memory, layout, chip type). A missing file gives false with
-// `missing` set and no error; a short or foreign file gives false with a message naming it.
+// `missing` set and no error; a short, long or foreign file, or anything but a regular file,
+// gives false with a message naming it.
 bool LoadVirtualMouse(VirtualMouse& mouse, const std::string& path, bool& missing,
                       std::string& error);
 

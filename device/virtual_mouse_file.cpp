@@ -1,13 +1,11 @@
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "device/virtual_mouse.h"
+#include "io/file_io.h"
 
 namespace kelv::device {
 
@@ -22,20 +20,9 @@ char LayoutLetter(Layout layout) {
     return name.empty() ? '?' : name[0];
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
-bool SaveVirtualMouse(const VirtualMouse& mouse, const std::string& path, std::string& error) {
+std::vector<std::uint8_t> VirtualMouseFileBytes(const VirtualMouse& mouse) {
     std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
     bytes.push_back(static_cast<std::uint8_t>(LayoutLetter(mouse.Options().layout)));
     bytes.push_back(mouse.Options().chipType);
@@ -44,46 +31,43 @@ bool SaveVirtualMouse(const VirtualMouse& mouse, const std::string& path, std::s
     bytes.insert(bytes.end(), mouse.Parameter().begin(), mouse.Parameter().end());
     bytes.insert(bytes.end(), mouse.Profile().begin(), mouse.Profile().end());
     bytes.insert(bytes.end(), mouse.Memory().begin(), mouse.Memory().end());
+    return bytes;
+}
 
-    std::string temp = path + ".tmp.XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        error = path + ": cannot save the virtual mouse: " + std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int why = !written ? savedErrno : errno;
-        ::unlink(temp.c_str());
-        error = path + ": cannot save the virtual mouse: " + std::strerror(why);
-        return false;
-    }
-    return true;
+bool SaveVirtualMouse(const VirtualMouse& mouse, const std::string& path, std::string& error) {
+    const io::WriteFileResult written = io::WriteFileAtomic(path, VirtualMouseFileBytes(mouse));
+    if (!written.ok) error = "cannot save the virtual mouse: " + written.error;
+    return written.ok;
 }
 
 bool LoadVirtualMouse(VirtualMouse& mouse, const std::string& path, bool& missing,
                       std::string& error) {
     missing = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT) {
-            missing = true;
-        } else {
-            error = path + ": cannot read the virtual mouse: " + std::strerror(errno);
-        }
+    // One byte more than the file's size tells a longer file from a whole one.
+    io::ReadFileResult read = io::ReadFile(path, kFileLength + 1);
+    if (!read.ok) {
+        // A link to nothing is not a new file: saving through it would be refused at the end.
+        struct stat st {};
+        missing =
+            read.errorNumber == ENOENT && !(::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        if (!missing)
+            error =
+                "cannot read the virtual mouse: " +
+                (read.errorNumber == ENOENT ? path + ": a symbolic link to nothing" : read.error);
         return false;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t>& bytes = read.bytes;
     if (bytes.size() < sizeof(kMagic) || std::memcmp(bytes.data(), kMagic, sizeof(kMagic)) != 0) {
         error = path + ": not a virtual mouse file";
         return false;
     }
     if (bytes.size() != kFileLength) {
-        error = path + ": damaged virtual mouse file (" + std::to_string(bytes.size()) +
-                " bytes, expected " + std::to_string(kFileLength) + ")";
+        error =
+            path + ": damaged virtual mouse file (" +
+            (bytes.size() > kFileLength ? "larger than " + std::to_string(kFileLength) + " bytes"
+                                        : std::to_string(bytes.size()) + " bytes, expected " +
+                                              std::to_string(kFileLength)) +
+            ")";
         return false;
     }
     Layout layout;

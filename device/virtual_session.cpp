@@ -1,10 +1,13 @@
 #include "device/virtual_session.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include "device/device_link.h"
+#include "io/file_io.h"
 
 namespace kelv::device {
 
@@ -221,14 +224,22 @@ std::unique_ptr<VirtualSession> VirtualSession::Open(const VirtualMouseRequest& 
                     " mouse; --virtual-layout=" + std::string(LayoutName(*request.layout)) +
                     " does not apply";
             return nullptr;
+        } else {
+            session->saved_ = VirtualMouseFileBytes(*session->mouse_);
         }
         session->file_ = request.file;
     }
     if (!request.logFile.empty()) {
         // Appended to, so that the runs of a session add up in one file.
-        session->log_ = std::fopen(request.logFile.c_str(), "ae");
+        std::string why;
+        const int fd = io::OpenAppendLog(request.logFile, why);
+        session->log_ = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
         if (!session->log_) {
-            error = request.logFile + ": cannot open the report log: " + std::strerror(errno);
+            if (fd >= 0) {
+                why = request.logFile + ": " + std::strerror(errno);
+                ::close(fd);
+            }
+            error = "cannot open the report log: " + why;
             return nullptr;
         }
         session->logFile_ = request.logFile;
@@ -266,8 +277,15 @@ void VirtualSession::WriteLogLine(const VirtualExchange& exchange) {
     }
 }
 
-bool VirtualSession::Save(std::string& error) const {
-    if (!file_.empty() && !SaveVirtualMouse(*mouse_, file_, error)) return false;
+bool VirtualSession::Save(std::string& error) {
+    if (!file_.empty()) {
+        // Unchanged, the file stays as it is: its time, and any link or copy of it.
+        std::vector<std::uint8_t> bytes = VirtualMouseFileBytes(*mouse_);
+        if (bytes != saved_) {
+            if (!SaveVirtualMouse(*mouse_, file_, error)) return false;
+            saved_ = std::move(bytes);
+        }
+    }
     if (logErrno_ != 0) {
         error = logFile_ + ": the report log is incomplete: " + std::strerror(logErrno_);
         return false;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "device/host.h"
 #include "device/memory_map.h"
@@ -70,9 +71,9 @@ class VirtualSession {
 
     VirtualMouse& Mouse() { return *mouse_; }
     VirtualHidPort& Port() { return *port_; }
-    // Writes the state back to the file (nothing to do without one). Also false when a line of
-    // the report log could not be written.
-    bool Save(std::string& error) const;
+    // Writes the state back to the file when it changed or the file is new (nothing to do
+    // without one). Also false when a line of the report log could not be written.
+    bool Save(std::string& error);
 
   private:
     VirtualSession() = default;
@@ -81,6 +82,7 @@ class VirtualSession {
     std::unique_ptr<VirtualMouse> mouse_;
     std::unique_ptr<VirtualHidPort> port_;
     std::string file_;
+    std::vector<std::uint8_t> saved_;  // the file's bytes as loaded or last saved; empty: none
     std::FILE* log_ = nullptr;
     std::string logFile_;
     int logErrno_ = 0;  // the first failed write

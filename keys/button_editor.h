@@ -61,7 +61,7 @@ MenuPoint PlaceMainMenu(const Rect& caption, int menuW, int menuH);
 // widths), and is bottom-aligned with I where it would reach the bottom edge.
 MenuPoint PlaceSubmenu(const Rect& parent, const Rect& item, int sw, int sh, int cascadeRight);
 
-class ButtonEditor {
+class ButtonEditor : public KeyCaptions {
   public:
     ButtonEditor(config::PageContext& context, FireAimSettings& fireAim);
 
@@ -74,14 +74,14 @@ class ButtonEditor {
     int Profile() const { return profile_; }  // 1..3; 0 none
     // The profile the captions were last shown for (1..3; 0 before any), also while another
     // page is current: the macro upkeep compares macro names with these captions.
-    int ShownProfile() const { return shown_; }
+    int ShownProfile() const override { return shown_; }
     // Language switch: captions that are some language's string take the text of the same key
     // in the language in force. `keyOf` finds the key of a text ("" for none).
     void TranslateCaptions(const std::function<std::string(std::string_view)>& keyOf);
 
     const std::array<std::string, kButtonCount>& Captions() const { return captions_; }
-    const std::string& Caption(int k) const;  // k = 1..12
-    bool Enabled(int k) const;                // the caption can be clicked
+    const std::string& Caption(int k) const override;  // k = 1..12
+    bool Enabled(int k) const;                         // the caption can be clicked
     // The macro upkeep renames a caption when its button's macro moves, goes or is renamed.
     void SetCaption(int k, std::string name);
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "keys/codes.h"
 
@@ -19,6 +20,16 @@ class FireAimSettings {
     virtual std::optional<int> AimLevel() const = 0;
     // A fire code identified as fire key 1..3 was named: its settings become that key's.
     virtual void LoadFire(int fireKey, const FireSettings& settings) = 0;
+};
+
+// The key page's twelve captions and the profile they were shown for. A fire button is one
+// captioned with its fire key's name: its code's repeat count can make the code read as another
+// fire key, while the caption stays with the key the user gave the button.
+class KeyCaptions {
+  public:
+    virtual ~KeyCaptions() = default;
+    virtual int ShownProfile() const = 0;                 // 1..3; 0 before any
+    virtual const std::string& Caption(int k) const = 0;  // k = 1..12
 };
 
 // Settings held in memory, for kelvctl and tests; they start as the Advanced page does.

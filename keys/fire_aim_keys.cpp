@@ -77,7 +77,18 @@ int FireAimKeys::EditedProfile() const {
 std::vector<int> FireAimKeys::FireButtons(int profile, int fireKey) const {
     std::vector<int> buttons;
     if (profile < 1 || profile > config::kProfileCount) return buttons;
+    if (fireKey < 1 || fireKey > kFireKeyCount) return buttons;
     const config::ConfigImage& image = context_.Image();
+    if (captions_ && captions_->ShownProfile() == profile) {
+        const std::string name = context_.Texts().Text(FireKeyNameKey(fireKey));
+        for (int k = 1; k <= config::kKeySlotCount; ++k) {
+            const auto code = ParseCodeText(image.ProfileCode(profile - 1, k - 1));
+            // A macro may bear a fire key's name: only a fire code is rewritten.
+            if (captions_->Caption(k) == name && code && (*code)[0] == code_class::kFire)
+                buttons.push_back(k);
+        }
+        return buttons;
+    }
     const NamingContext naming{context_.Texts(), image.PageParameter()[config::param::kFireKeyIds]};
     for (int k = 1; k <= config::kKeySlotCount; ++k) {
         const CodeName named = NameOfCode(image.ProfileCode(profile - 1, k - 1), naming);
@@ -133,7 +144,7 @@ void FireAimKeys::RefreshAIMKey() {
 int FireAimKeys::SettingFireKey() {
     const int p = EditedProfile();
     if (p != 1 && p != 2) return 0;
-    // The buttons are chosen by the names they have now: a rewritten code may name differently.
+    // The buttons are chosen before any is rewritten: a rewritten code may name differently.
     std::array<std::vector<int>, kFireKeyCount> carriers;
     for (int n = 1; n <= kFireKeyCount; ++n)
         carriers[static_cast<std::size_t>(n - 1)] = FireButtons(p, n);

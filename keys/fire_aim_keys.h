@@ -37,6 +37,9 @@ class FireAimKeys : public FireAimSettings {
   public:
     explicit FireAimKeys(config::PageContext& context);
     void SetView(FireAimView* view) { view_ = view; }
+    // The key page whose captions pick the fire buttons. Without it, or for a profile it does
+    // not show, the buttons are picked by the names of their codes, as a fresh page shows them.
+    void SetCaptions(const KeyCaptions* captions) { captions_ = captions; }
 
     // FireAimSettings: the boxes as numbers (nullopt while they hold none that forms a code).
     std::optional<FireSettings> Fire(int fireKey) const override;
@@ -46,6 +49,7 @@ class FireAimKeys : public FireAimSettings {
     // Profile 1..3 whose codes are meant.
     int EditedProfile() const;
     // Buttons 1..12 of profile 1..3 carrying fire key 1..3, or the AIM key, in button order.
+    // A fire button is captioned with the fire key's name and holds a fire code.
     std::vector<int> FireButtons(int profile, int fireKey) const;
     std::vector<int> AimButtons(int profile) const;
 
@@ -56,8 +60,8 @@ class FireAimKeys : public FireAimSettings {
     // `RefreshAIMKey`: the level of the edited profile's last AIM button (one whose level byte is
     // no level leaves the bar as it is); level 1 when it has none.
     void RefreshAIMKey();
-    // `SettingFireKey`: each fire key's settings into the codes of the edited profile's buttons
-    // named as that key (none on Fixed); a key whose boxes form no code is skipped. The number
+    // `SettingFireKey`: each fire key's settings into the codes of the edited profile's fire
+    // buttons of that key (none on Fixed); a key whose boxes form no code is skipped. The number
     // of buttons written.
     int SettingFireKey();
     // `SettingAIMKey`: the AIM level into the edited profile's AIM buttons (none on Fixed). When
@@ -103,6 +107,7 @@ class FireAimKeys : public FireAimSettings {
 
     config::PageContext& context_;
     FireAimView* view_ = nullptr;
+    const KeyCaptions* captions_ = nullptr;
     std::array<Boxes, kFireKeyCount> boxes_;
     std::optional<int> aimLevel_;
     int aimLit_ = 1;

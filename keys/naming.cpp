@@ -34,6 +34,10 @@ std::string KeyboardText(const KeyFunctionCode& code) {
 
 }  // namespace
 
+std::string_view FireKeyNameKey(int fireKey) {
+    return fireKey >= 1 && fireKey <= 3 ? kFireNameKeys[fireKey - 1] : std::string_view();
+}
+
 int FireKeyOfCode(const KeyFunctionCode& code, std::uint8_t fireKeyIds) {
     const int id = code[1] & 0x0F;
     if (id == (fireKeyIds & 0x0F)) return 1;

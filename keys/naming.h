@@ -45,6 +45,9 @@ CodeName NameOfCode(std::string_view text, const NamingContext& context);
 std::string NameOfCode(std::string_view text, const NamingContext& context,
                        std::array<FireSettings, 3>& fire);
 
+// The language key of fire key 1..3's name ("Str231".."Str233").
+std::string_view FireKeyNameKey(int fireKey);
+
 // Which fire key (1..3) a fire code's repeat nibble identifies under `FireKeyIds`.
 int FireKeyOfCode(const KeyFunctionCode& code, std::uint8_t fireKeyIds);
 

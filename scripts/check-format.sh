@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-mapfile -t files < <(find app bench cli config device keys macros resources settings tests tools \
+mapfile -t files < <(find app bench cli config device io keys macros resources settings tests tools \
     -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 clang-format --dry-run --Werror "${files[@]}"
 echo "clang-format: ${#files[@]} files formatted"

@@ -12,7 +12,9 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fault sweeps try every 11th report only here: the whole sweep runs in the normal build.
 export KELV_FAULT_SWEEP_STRIDE="${KELV_FAULT_SWEEP_STRIDE:-11}"
-(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2)
+# Not the kernel test: it boots kelvctl in a virtual machine, and this build's kelvctl is not the
+# one that ships (nor is its sanitizer runtime in the guest); scripts/test.sh runs it.
+(cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2 -LE kernel)
 # 20 s a target: the eighteen targets take six minutes in all.
 seconds="${FUZZ_SECONDS:-20}"
 shopt -s nullglob

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
+#include <iterator>
 
 #include "app/shell_rules.h"
 #include "app/window_util.h"
@@ -14,6 +16,10 @@ namespace {
 constexpr keys::ComboModifier kBoxes[] = {keys::ComboModifier::Ctrl, keys::ComboModifier::Shift,
                                           keys::ComboModifier::Alt, keys::ComboModifier::Win};
 constexpr int kBoxX[] = {56, 110, 176, 232};
+// Each box reaches to the next, so that its caption is not cut; in pixels, as the dialog's other
+// texts, whatever the desktop's font size.
+constexpr int kBoxWidth[] = {54, 66, 56, 50};
+constexpr int kBoxFontPixels = 12;
 
 }  // namespace
 
@@ -28,8 +34,13 @@ TForm2::TForm2(PictureCache& pictures, bool wayland, QWidget* parent)
         const keys::ComboModifier m = kBoxes[i];
         const QString caption = Q(keys::CombinationDialog::Caption(m));
         auto* box = Add(new QCheckBox(caption, this), ("CB_" + caption).toUtf8().constData(),
-                        kBoxX[i], 96, 44, 19);
+                        kBoxX[i], 96, kBoxWidth[i], 19);
+        QFont font = box->font();
+        font.setPixelSize(kBoxFontPixels);
+        box->setFont(font);
         SetTextColour(box, Qt::white);
+        // Tab reaches the boxes; a click leaves the focus in the text box, as it always did.
+        box->setFocusPolicy(Qt::TabFocus);
         connect(box, &QCheckBox::clicked, this, [this, m](bool on) { ModifierClick(m, on); });
         boxes_[i] = box;
     }
@@ -65,7 +76,10 @@ void TForm2::Edt_AssemblyKeyDown(std::uint32_t keysym, bool modifierHeld) {
 void TForm2::ModifierClick(keys::ComboModifier modifier, bool checked) {
     state_.Toggle(modifier, checked);
     ShowState();
-    CBSetFocus();
+    // A box toggled by keyboard keeps the focus, for the next box or Confirm.
+    const auto at = std::find(std::begin(kBoxes), std::end(kBoxes), modifier);
+    if (at == std::end(kBoxes) || !boxes_[static_cast<std::size_t>(at - kBoxes)]->hasFocus())
+        CBSetFocus();
 }
 
 void TForm2::IB_ConfirmClick() {
@@ -82,10 +96,36 @@ void TForm2::IB_CancelClick() {
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
-        // Every key goes to the combination, Tab and Enter included.
+        // Every key goes to the combination, Tab, Enter and Escape included. Keys with Shift,
+        // Ctrl or Alt held add nothing, so those serve the keyboard: Ctrl+Enter confirms,
+        // Ctrl+Tab and Shift+Tab leave the box.
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool held =
-            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        switch (key->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+            case Qt::Key_Super_L:
+            case Qt::Key_Super_R:
+                // A modifier pressed alone adds nothing; it must not start a full pair over
+                // either, or the keys of Ctrl+Enter and Shift+Tab would throw it away.
+                return true;
+            default:
+                break;
+        }
+        if ((mods & Qt::ControlModifier) &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            IB_ConfirmClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab ||
+            (key->key() == Qt::Key_Tab && (mods & (Qt::ControlModifier | Qt::ShiftModifier)))) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            return true;
+        }
+        const bool held = mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         Edt_AssemblyKeyDown(key->nativeVirtualKey(), held);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "app/pages/key_dialog.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegion>
 
@@ -77,8 +78,9 @@ void KeyDialog::AddButtons(PictureCache& pictures) {
         label->setAlignment(Qt::AlignCenter);
         label->setFont(PixelFont(14, true));
         SetTextColour(label, Qt::white);
+        label->setFocusPolicy(Qt::TabFocus);
     }
-    Add(new SkinLabel(this, this), "IB_Close", 316, 6, 30, 30);
+    Add(new SkinLabel(this, this), "IB_Close", 316, 6, 30, 30)->setFocusPolicy(Qt::TabFocus);
 }
 
 void KeyDialog::Present(QPoint topLeft, const res::StringTable& texts, const char* captionKey,
@@ -92,6 +94,33 @@ void KeyDialog::Present(QPoint topLeft, const res::StringTable& texts, const cha
     show();
     raise();
     activateWindow();
+}
+
+void KeyDialog::keyPressEvent(QKeyEvent* event) {
+    QWidget* focus = focusWidget();
+    const bool button = focus && dynamic_cast<SkinLabel*>(focus);
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            IB_CloseClick();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (button) {
+                LabelClick(focus);
+            } else {
+                IB_ConfirmClick();
+            }
+            return;
+        case Qt::Key_Space:
+            if (button) {
+                LabelClick(focus);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KeyDialog::LabelEnter(QWidget* label) {

@@ -1,7 +1,8 @@
 // The small dialogs of the key and macro pages share one skin: a borderless, topmost,
 // non-modal window of 354 x 179 pixels shaped by its background picture's maroon areas, a
 // title, a white text box, OK and Cancel text buttons with their hover pictures, and a close
-// area at the top right. `TForm2` and `TForm3` add what is their own.
+// area at the top right. `TForm2` and `TForm3` add what is their own. The text buttons and the
+// close area take the focus by Tab, so that the dialog is used by keyboard alone.
 #pragma once
 
 #include <QHash>
@@ -47,6 +48,9 @@ class KeyDialog : public QWidget, public LabelSink {
     void LabelClick(QWidget* label) override;
 
   protected:
+    // Escape closes; Enter confirms, or uses the focused text button; Space uses it too.
+    void keyPressEvent(QKeyEvent* event) override;
+
     // `wayland`: the picture's key colour is made clear instead of masked.
     KeyDialog(PictureCache& pictures, bool wayland, QWidget* parent, const KeyDialogNames& names);
 

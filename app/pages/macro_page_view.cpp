@@ -128,6 +128,10 @@ MacroPageView::MacroPageView(PageHost& host, config::PageContext& context,
     auto* note = qobject_cast<QLabel*>(C("lbl_RecordNote"));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The insert panel's options read from their marks, as the delay group's do; centred, the
+    // middle one ran under the delay field beside it.
+    for (const char* option : kInsertOptionLabels)
+        qobject_cast<QLabel*>(C(option))->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 MacroPageView::~MacroPageView() = default;
@@ -323,6 +327,13 @@ void MacroPageView::ShowRecording() {
     SetRecordCaption("Btn_InsertStart", running == macros::RecordingKind::kInsert);
     ShowDelayOptions();
     ShowEnabled();
+    // Keys typed anywhere are being recorded: the title, and with it the task bar, says so on
+    // every page and while the window is minimized.
+    QWidget* window = host_.MainWindow();
+    QString title = window->windowTitle();
+    if (title.startsWith(kRecordingTitle)) title.remove(0, kRecordingTitle.size());
+    window->setWindowTitle(running == macros::RecordingKind::kNone ? title
+                                                                   : kRecordingTitle + title);
 }
 
 void MacroPageView::ShowRecordNote() {

@@ -25,6 +25,9 @@ class RecordingInput;
 
 class MacroPageView : public QObject {
   public:
+    // The start of the window's title while a recording runs.
+    static inline const QString kRecordingTitle = QStringLiteral("Recording macro - ");
+
     MacroPageView(PageHost& host, config::PageContext& context, keys::ButtonEditor& editor,
                   config::TransferService& transfer);
     ~MacroPageView() override;
@@ -38,6 +41,10 @@ class MacroPageView : public QObject {
     // source before that.
     void SetInputSource(macros::InputSource& source);
     macros::MacroRecording& Recording();
+    // The recording that runs, without making the recorder.
+    macros::RecordingKind Running() const {
+        return recording_ ? recording_->Running() : macros::RecordingKind::kNone;
+    }
 
     // The page's control families: its buttons, the delay options, the insert panel's buttons.
     void Register(ControlRoutes& routes);

@@ -203,7 +203,7 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
     std::map<std::string, std::vector<std::uint8_t>> Files() const {
         std::map<std::string, std::vector<std::uint8_t>> all;
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            all[entry.path().filename().string()] = config::ReadFile(entry.path()).bytes;
+            all[entry.path().filename().string()] = config::ReadFile(entry.path(), 1 << 20).bytes;
         }
         return all;
     }

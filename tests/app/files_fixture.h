@@ -38,7 +38,7 @@ class FilesTest : public WindowTest {
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
     std::vector<std::uint8_t> Read(const std::string& name) const {
-        return config::ReadFile(dir / name).bytes;
+        return config::ReadFile(dir / name, 1 << 20).bytes;
     }
     void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         ASSERT_TRUE(config::WriteFileAtomic(dir / name, bytes).ok);

@@ -125,6 +125,33 @@ TEST_F(MacroRecordingTest, RecordAndStopReplaceTheMacroAndSaveSendsIt) {
     EXPECT_TRUE(std::equal(area.begin(), area.end(), mouse.Memory().begin() + 0x0200));
 }
 
+// Keys typed anywhere are recorded: the title, and so the task bar, says so on every page and
+// while the window is minimized, until the recording stops. Closing the window meanwhile sends
+// nothing.
+TEST_F(MacroRecordingTest, ARunningRecordingShowsInTheTitleEverywhere) {
+    Open(1);
+    const QString title = Window().windowTitle();
+    const QString recording = "Recording macro - " + title;
+    Click("Btn_Start");
+    EXPECT_EQ(Window().windowTitle(), recording);
+    for (const Page page : {Page::Main, Page::Advanced, Page::Macro}) {
+        Window().PageSwitch(page);
+        EXPECT_EQ(Window().windowTitle(), recording);
+    }
+    Window().showMinimized();
+    EXPECT_EQ(Window().windowTitle(), recording);
+    Window().showNormal();
+    Click("Btn_Start");
+    EXPECT_EQ(Window().windowTitle(), title);
+
+    Click("Btn_Start");
+    ASSERT_EQ(Window().windowTitle(), recording);
+    Tap(kKeyA, 1000);
+    mouse.ClearLog();
+    Window().close();
+    EXPECT_TRUE(mouse.Log().empty());
+}
+
 TEST_F(MacroRecordingTest, TheRoomRunningOutOrTheSourceLostStopsAsStopWould) {
     struct Case {
         const char* what;

@@ -29,7 +29,7 @@ unset WAYLAND_DISPLAY
 state="$out/record-mouse.vm"
 log="$out/record.log"
 rm -f "$state"
-KELV_TRACE=1 "$bin" --virtual-mouse="$state" >"$log" 2>&1 &
+KELV_TRACE=1 "$bin" --virtual-mouse="$state" --language 1 >"$log" 2>&1 &
 app=$!
 pids+=("$app")
 title="KELV731x Gaming Mouse v1.0"

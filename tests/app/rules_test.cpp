@@ -162,6 +162,10 @@ TEST(Geometry, CentredAndBusyPopup) {
     EXPECT_EQ(CentredOrigin(801, 601, 800, 600), (Point{0, 0}));
     EXPECT_EQ(CentredOrigin(799, 599, 800, 600), (Point{0, 0}));  // toward zero
     EXPECT_EQ(BusyPopupOrigin({560, 240}, 800, 600, 206, 196), (Point{857, 482}));
+    // In a screen's free area: centred, but never off its left or top edge.
+    EXPECT_EQ(OriginInArea(0, 32, 1920, 1048, 800, 600), (Point{560, 256}));
+    EXPECT_EQ(OriginInArea(100, 0, 640, 480, 800, 600), (Point{100, 0}));
+    EXPECT_EQ(OriginInArea(-1280, 0, 1280, 800, 800, 600), (Point{-1040, 100}));
 }
 
 TEST(StartupOrder, SeventeenStepsEachOnce) {
@@ -172,49 +176,6 @@ TEST(StartupOrder, SeventeenStepsEachOnce) {
     EXPECT_EQ(order[7], StartupStep::ApplyLanguageLayout);
     EXPECT_EQ(order[10], StartupStep::InitNoDevice);
     EXPECT_EQ(order.back(), StartupStep::Repaint);
-}
-
-TEST(CommandLine, Options) {
-    struct Case {
-        std::vector<std::string> args;
-        int language;
-        bool virtualMouse;
-        std::string file;
-        bool error;
-        char layout = 'A';
-        std::optional<settings::PointerBackendKind> pointer = std::nullopt;
-    };
-    using P = settings::PointerBackendKind;
-    const Case cases[] = {
-        {{}, 1, false, "", false},
-        {{"--language", "3"}, 3, false, "", false},
-        {{"--language=2", "--virtual-mouse"}, 2, true, "", false},
-        {{"--virtual-mouse=/tmp/m.bin"}, 1, true, "/tmp/m.bin", false},
-        {{"--language", "4"}, 1, false, "", true},
-        {{"--language", "x"}, 1, false, "", true},
-        {{"--language"}, 1, false, "", true},
-        {{"--virtual-mouse="}, 1, true, "", true},
-        {{"--frobnicate"}, 1, false, "", true},
-        {{"--virtual-mouse", "--virtual-layout=c"}, 1, true, "", false, 'C'},
-        {{"--virtual-layout=B"}, 1, false, "", true},
-        {{"--virtual-mouse", "--virtual-layout=D"}, 1, true, "", true},
-        {{"--pointer-backend=kde"}, 1, false, "", false, 'A', P::Kde},
-        {{"--pointer-backend", "None", "--language=3"}, 3, false, "", false, 'A', P::None},
-        {{"--pointer-backend=plasma"}, 1, false, "", true},
-        {{"--pointer-backend="}, 1, false, "", true},
-        {{"--pointer-backend"}, 1, false, "", true},
-    };
-    for (const Case& c : cases) {
-        const AppOptions o = ParseAppOptions(c.args);
-        EXPECT_EQ(!o.error.empty(), c.error) << (c.args.empty() ? "" : c.args[0]);
-        if (c.error) continue;
-        EXPECT_EQ(o.language, c.language);
-        EXPECT_EQ(o.virtualMouse.enabled, c.virtualMouse);
-        EXPECT_EQ(o.virtualMouse.file, c.file);
-        EXPECT_EQ(LayoutName(o.virtualMouse.layout.value_or(device::Layout::A)),
-                  std::string(1, c.layout));
-        EXPECT_EQ(o.pointerBackend, c.pointer) << (c.args.empty() ? "" : c.args[0]);
-    }
 }
 
 // A 6 x 4 picture drawn as text: '#' opaque, '.' the key colour.

@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <functional>
+#include <tuple>
 
 #include "window_fixture.h"
 
@@ -129,6 +131,55 @@ TEST_F(SettingsPagesTest, AdvancedPageClicksAndTypingReachTheMouse) {
     EXPECT_EQ(page[38], 0x44);
     EXPECT_EQ(page[39], 0x63);
     EXPECT_EQ(config::DpiColour(page, 5), (config::Rgb{15, 0, 0}));
+}
+
+// Fire Key2 edited again and again on the Advanced page after Main and after Switch: every
+// write goes to the button captioned "Fire Key2", also once its repeat count makes the code read
+// as another fire key (7 as Fire Key3, 2 as Fire Key1), and holds what the page shows.
+TEST_F(SettingsPagesTest, AFireKeyEditedInARowStaysOnItsButton) {
+    SetSlot(1, 6, {0x07, 0x00, 0x00, 0x00});  // the keyboard-mode switch key opens Switch
+    SetSlot(1, 4, {0x06, 0x13, 0x00, 0x14});  // Fire Key2, repeat 4, delay 20, as profile 2's 7
+    Connect();
+    const QString back(QChar(0));
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        Bytes code;
+    };
+    const Step steps[] = {
+        {"repeat 7", [&] { Type("Edt_Repeat2", back + "7"); }, {0x06, 0x16, 0x00, 0x14}},
+        {"continue on", [&] { Click("lbl_Fire2Continue"); }, {0x06, 0x96, 0x00, 0x14}},
+        {"delay 30", [&] { Type("Edt_DelayTime2", back + back + "30"); }, {0x06, 0x96, 0x00, 0x1E}},
+        {"repeat 2", [&] { Type("Edt_Repeat2", back + "2"); }, {0x06, 0x91, 0x00, 0x1E}},
+        {"continue off", [&] { Click("lbl_Fire2Continue"); }, {0x06, 0x11, 0x00, 0x1E}},
+    };
+    for (const auto& [page, p, k] :
+         {std::tuple{Page::Main, 1, 4}, std::tuple{Page::Switch, 2, 7}}) {
+        Window().PageSwitch(page);
+        ASSERT_EQ(Window().State().currentPage, page);
+        ASSERT_EQ(Caption("Key" + QString::number(k)), "Fire Key2");
+        Window().PageSwitch(Page::Advanced);
+        const auto slot = static_cast<std::uint8_t>(48 * (p - 1) + 4 * (k - 1));
+        for (const Step& step : steps) {
+            mouse.ClearLog();
+            step.edit();
+            const std::string what = std::to_string(p) + ": " + step.what;
+            const std::vector<Bytes> pieces = Pieces();
+            ASSERT_FALSE(pieces.empty()) << what;
+            for (const Bytes& piece : pieces)
+                EXPECT_EQ(Bytes(piece.begin(), piece.begin() + 2), (Bytes{1, slot})) << what;
+            EXPECT_EQ(Bytes(pieces.back().begin() + 2, pieces.back().end()), step.code) << what;
+            const std::size_t at =
+                48 * static_cast<std::size_t>(p - 1) + 4 * static_cast<std::size_t>(k - 1);
+            const Bytes held(mouse.Profile().begin() + static_cast<std::ptrdiff_t>(at),
+                             mouse.Profile().begin() + static_cast<std::ptrdiff_t>(at + 4));
+            EXPECT_EQ(held, step.code) << what;
+            // The page shows what the mouse holds.
+            EXPECT_EQ(Text("Edt_Repeat2").toInt(), (held[1] & 0x0F) + 1) << what;
+            EXPECT_EQ(Text("Edt_DelayTime2").toInt(), held[2] * 256 + held[3]) << what;
+            EXPECT_EQ(Picture("Img_Fire2Continue"), held[1] & 0x80 ? "CbS_E" : "CbS_D") << what;
+        }
+    }
 }
 
 TEST_F(SettingsPagesTest, BreathingPageClicksReachTheMouse) {

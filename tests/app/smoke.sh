@@ -33,7 +33,7 @@ fi
 log="$out/smoke.log"
 reports="$out/smoke-reports.log"
 rm -f "$reports"
-KELV_TRACE=1 "$bin" --virtual-mouse="$state" --virtual-log="$reports" >"$log" 2>&1 &
+KELV_TRACE=1 "$bin" --virtual-mouse="$state" --virtual-log="$reports" --language 1 >"$log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 

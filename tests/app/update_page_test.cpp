@@ -6,6 +6,7 @@ namespace kelv::app {
 namespace {
 
 using test::FilesTest;
+using test::T;
 using Bytes = std::vector<std::uint8_t>;
 
 class UpdatePageTest : public FilesTest {
@@ -25,8 +26,10 @@ TEST_F(UpdatePageTest, ProgramsTheChosenPatchAndFindsTheMouseAgain) {
     Click("Btn_Update_1");
     ASSERT_EQ(Window().State().currentPage, Page::Update);
     ASSERT_EQ(VisibleGroup(), 5);
-    Click("Btn_Program");  // no file yet
+    Click("Btn_Program");  // no file yet: said, nothing sent
     EXPECT_TRUE(mouse.Log().empty());
+    EXPECT_EQ(prompt.messages, std::vector<QString>{T(1, "Str443")});
+    prompt.messages.clear();
 
     WritePatch("patch.bin");
     files.answers = {Path("patch.bin")};
@@ -73,7 +76,44 @@ TEST_F(UpdatePageTest, OpeningThePageAgainForgetsTheFile) {
     mouse.ClearLog();
     Click("Btn_Program");
     EXPECT_TRUE(mouse.Log().empty());
-    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(prompt.messages, std::vector<QString>{T(1, "Str443")});
+}
+
+// Offered once a Flash mouse is read, in every language, and taken away with the mouse: not
+// during start-up, not after it left.
+TEST_F(UpdatePageTest, OfferedOnlyWhileTheFlashMouseIsThere) {
+    const auto shown = [this] {
+        int n = 0;
+        for (int c = 1; c <= 5; ++c) {
+            n += Shown(("Btn_Update_" + std::to_string(c)).c_str());
+            n += Shown(("Img_Update_" + std::to_string(c)).c_str());
+        }
+        return n;
+    };
+    for (const int language : {1, 2, 3}) {
+        Window().LanguageSwitch(language);
+        EXPECT_EQ(shown(), 0) << "before the mouse, language " << language;
+    }
+    Connect();
+    for (const int language : {1, 2, 3, 1}) {
+        Window().LanguageSwitch(language);
+        EXPECT_EQ(shown(), 10) << "language " << language;
+    }
+    Click("Btn_Update_1");
+    ASSERT_EQ(VisibleGroup(), 5);
+    mouse.Unplug();
+    Tick();
+    ASSERT_FALSE(Window().Link().Connected());
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(VisibleGroup(), 1);
+    Window().LanguageSwitch(2);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(VisibleGroup(), 1);
+    // Back and read: offered again, on the first page.
+    mouse.Plug();
+    Tick();
+    ASSERT_TRUE(Window().Link().Connected());
+    EXPECT_EQ(shown(), 10);
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "app/busy_form.h"
 #include "app/design.h"
 #include "app/main_window.h"
-#include "app/single_instance.h"
 #include "device/virtual_mouse.h"
 #include "resources/bundle.h"
 #include "resources/language.h"
@@ -359,7 +358,8 @@ const SwitchCase kSwitchCases[] = {
     {"Advanced", true, Page::Advanced, -1, "", nullptr, Page::Advanced, 2, false},
     {"Breathing", true, Page::Breathing, -1, "", nullptr, Page::Breathing, 3, false},
     {"Macro", true, Page::Macro, -1, "", nullptr, Page::Macro, 4, false},
-    {"Update", true, Page::Update, -1, "", nullptr, Page::Update, 5, false},
+    // An I2C mouse cannot take patch code: no Update page for it.
+    {"UpdateRefusedForI2c", true, Page::Update, -1, "", "Str444", Page::Main, 1, false},
     {"SwitchRefused", true, Page::Switch, 0, "01010000", "Str020", Page::Main, 1, false},
     {"SwitchWithKbSwitchKey", true, Page::Switch, 0, "07000000", nullptr, Page::Switch, 1, false},
     {"SwitchGateIgnoresProfile2", true, Page::Switch, 1, "07000000", "Str020", Page::Main, 1,
@@ -675,20 +675,6 @@ TEST_F(WindowTest, WebButtonOpensTheAddressOfTheLayout) {
     QDesktopServices::unsetUrlHandler(url.scheme());
     EXPECT_EQ(catcher.url, url);
     for (int n = 1; n <= 5; ++n) EXPECT_EQ(Picture("Img_Web_" + QString::number(n)), "WebS_02");
-}
-
-TEST(SingleInstanceTest, SecondStartActivatesTheFirst) {
-    const QString name = QString("kelv731x-test-%1").arg(QCoreApplication::applicationPid());
-    SingleInstance first(name);
-    int activations = 0;
-    ASSERT_FALSE(first.AskRunningCopy());  // nobody listens yet
-    ASSERT_TRUE(first.Listen([&] { ++activations; }));
-    SingleInstance second(name);
-    EXPECT_TRUE(second.AskRunningCopy());
-    for (int i = 0; i < 200 && activations == 0; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    EXPECT_EQ(activations, 1);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<std::uint8_t> Bytes(const std::string& name) const {
-        return config::ReadFile(dir_ / name).bytes;
+        return config::ReadFile(dir_ / name, 1 << 20).bytes;
     }
     void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
         std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc)

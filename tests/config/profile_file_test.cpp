@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "config/file_io.h"
 #include "fixtures.h"
 
 namespace kelv::config {
@@ -170,6 +171,15 @@ TEST(ProfileFile, OversizedAndRandomFilesStayInBounds) {
             }
         }
     }
+}
+
+TEST(BinExtension, AlwaysAppended) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"profile", "profile.bin"},         {"profile.bin", "profile.bin.bin"},
+        {"PROFILE.BIN", "PROFILE.BIN.bin"}, {"a.binx", "a.binx.bin"},
+        {"dir/p.txt", "dir/p.txt.bin"},     {"/home/u/.bin", "/home/u/.bin.bin"},
+    };
+    for (const auto& [chosen, expected] : cases) EXPECT_EQ(WithBinExtension(chosen), expected);
 }
 
 }  // namespace

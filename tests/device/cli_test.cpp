@@ -1,10 +1,13 @@
 // kelvctl end to end: list over a fixture sysfs tree, info against the virtual mouse.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -162,6 +165,54 @@ TEST_F(Kelvctl, VirtualMouseFileOutlivesTheRunAndIsNeverOverwrittenWhenDamaged) 
     EXPECT_TRUE(OneLine(r.err)) << r.err;
     EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
     EXPECT_EQ(std::filesystem::file_size(file), 100u);
+}
+
+// The state file is the user's: a run that changes nothing leaves it alone, and a save keeps its
+// mode and the link it is reached through.
+TEST_F(Kelvctl, VirtualMouseFileIsWrittenOnlyWhenTheMouseChanged) {
+    namespace fs = std::filesystem;
+    const std::string file = tree.Root() + "/mouse.kvm", link = tree.Root() + "/link.kvm";
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0);
+        return std::pair(st.st_ino, st.st_mode & 07777);
+    };
+    ASSERT_EQ(Run("info --virtual-mouse=" + file).status, 0);  // a new file is written
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    fs::create_symlink(file, link);
+    const auto first = inode();
+    for (const char* args : {"info", "dump --json", "macro list"})
+        ASSERT_EQ(Run(std::string(args) + " --virtual-mouse=" + link).status, 0) << args;
+    EXPECT_EQ(inode(), first);
+    ASSERT_EQ(Run("set dpi 1 1600 --virtual-mouse=" + link).status, 0);
+    EXPECT_NE(inode().first, first.first);
+    EXPECT_EQ(inode().second, 0640u);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.Root()), {}), 6);  // and sys, dev, out, err
+}
+
+// A scripted backup on a full disk must not report success.
+TEST_F(Kelvctl, OutputThatCannotBeWrittenFails) {
+    for (const char* args :
+         {"dump --json", "dump", "macro show 0", "macro list", "functions", "--help"}) {
+        SCOPED_TRACE(args);
+        const std::string line = std::string(KELVCTL_PATH) + " --virtual-mouse " + args +
+                                 " >/dev/full 2>" + tree.Root() + "/err";
+        const int raw = std::system(line.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        EXPECT_EQ(Slurp(tree.Root() + "/err"),
+                  std::string("kelvctl: write error: ") + std::strerror(ENOSPC) + "\n");
+    }
+}
+
+// A device's name is text, not a sequence for the terminal.
+TEST_F(Kelvctl, ListShowsADeviceNameAsText) {
+    tree.AddNode("hidraw0", 3, 0x1234, 0x5678, "\x1b]0;owned\x07\x1b[2J\xc2\x9b",
+                 testing::kBootKeyboard, "0001");
+    const Result r = Run("list --sysfs-root " + tree.Sysfs() + " --dev-root " + tree.Dev());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" ?]0;owned??[2J?\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
 }
 
 TEST_F(Kelvctl, VirtualLogHasOneLinePerReportAndGrowsAcrossRuns) {

@@ -1,9 +1,15 @@
 // The virtual mouse's own behaviour: its starting state, the device side of the protocol, restart
 // and being kept in a file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "tests/device/sysfs_fixture.h"
 #include "tests/device/test_support.h"
@@ -102,6 +108,12 @@ TEST(VirtualMouse, RestartLeavesTheBusForTheSetTime) {
 class VirtualMouseFile : public ::testing::Test {
   protected:
     std::string Path(const std::string& name) { return dir.Root() + "/" + name; }
+    int Temporaries() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Root()))
+            count += entry.path().filename().string().find(".kelvtmp-") != std::string::npos;
+        return count;
+    }
     testing::SysfsFixture dir;  // just a temporary folder here
     FakeClock clock;
 };
@@ -157,6 +169,60 @@ TEST_F(VirtualMouseFile, MissingDamagedAndForeignFilesAreToldApart) {
     }
     EXPECT_FALSE(SaveVirtualMouse(mouse, Path("no/such/folder/m.kvm"), error));
     EXPECT_NE(error.find("cannot save"), std::string::npos);
+}
+
+// A save killed at any moment, many times: the file is always one of the saved states whole,
+// and the temporary file a killed save leaves goes with the next one. The child tells after each
+// save, so the kill lands somewhere in the saves that follow, with no waiting on a clock.
+TEST_F(VirtualMouseFile, ASaveKilledAnywhereLeavesAWholeFile) {
+    std::vector<std::vector<std::uint8_t>> states;
+    VirtualMouse mouse(clock, TestImage(), {});
+    std::string error;
+    for (std::uint8_t k = 0; k < 3; ++k) {
+        mouse.Memory()[k * 1000u] = static_cast<std::uint8_t>(k + 1);
+        states.push_back(VirtualMouseFileBytes(mouse));
+    }
+    ASSERT_TRUE(SaveVirtualMouse(mouse, Path("mouse.kvm"), error)) << error;
+    std::mt19937 random(7);
+    int caught = 0;
+    for (int round = 0; round < 60; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            VirtualMouse saved(clock, TestImage(), {});
+            for (std::size_t k = 0;; k = (k + 1) % 3) {
+                saved.Memory()[k * 1000u] = static_cast<std::uint8_t>(k + 1);
+                std::string why;
+                SaveVirtualMouse(saved, Path("mouse.kvm"), why);
+                [[maybe_unused]] const auto n = ::write(ready[1], "s", 1);
+            }
+        }
+        ::close(ready[1]);
+        char mark;
+        for (unsigned saves = random() % 4 + 1; saves > 0; --saves)
+            ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        ::close(ready[0]);
+
+        VirtualMouse loaded(clock, {}, {});
+        bool missing = false;
+        ASSERT_TRUE(LoadVirtualMouse(loaded, Path("mouse.kvm"), missing, error))
+            << "round " << round << ": " << error;
+        ASSERT_NE(std::find(states.begin(), states.end(), VirtualMouseFileBytes(loaded)),
+                  states.end())
+            << "round " << round;
+        const int temporaries = Temporaries();
+        // Of this saver alone: its first save removed those of the savers before.
+        ASSERT_LE(temporaries, 1) << round;
+        caught += temporaries > 0;
+    }
+    std::printf("%d of 60 saves were killed with their temporary file written\n", caught);
+    ASSERT_TRUE(SaveVirtualMouse(mouse, Path("mouse.kvm"), error)) << error;
+    EXPECT_EQ(Temporaries(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "english_strings.h"
 #include "keys/button_editor.h"
 #include "keys/catalogue.h"
+#include "macros/store.h"
 
 namespace kelv::keys {
 namespace {
@@ -63,10 +64,10 @@ class FireAimKeysTest : public ::testing::Test {
     config::RecordingPrompt prompt;
     config::BasicPageContext context;
     FireAimKeys keys{context};
+    ButtonEditor editor{context, keys};
 };
 
 TEST_F(FireAimKeysTest, AFireKeyFromTheMenuIsNamedByItsRepeatCount) {
-    ButtonEditor editor(context, keys);
     for (const auto& [repeat, code, named] :
          {std::tuple{"5", "06140010", "Fire Key3"}, std::tuple{"2", "06110010", "Fire Key1"}}) {
         keys.RepeatChanged(1, repeat);
@@ -154,6 +155,69 @@ TEST_F(FireAimKeysTest, AChangeRewritesTheFireButtonsOfTheEditedProfileOnly) {
     keys.ToggleContinue(1);
     EXPECT_EQ(pieces.pieces.size(), 0u);
     EXPECT_EQ(keys.DelayText(1), "6");
+}
+
+// The buttons a change rewrites are those the key page captions with the fire key's name. A
+// repeat count can make a rewritten code read as another fire key (repeat 7 reads as Fire Key3,
+// repeat 2 as Fire Key1 under 0x31): the button stays with the key it shows.
+TEST_F(FireAimKeysTest, EditsInARowStayOnTheButtonsCaptionedWithTheKey) {
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        const char* button7;  // Fire Key2's button after the edit
+    };
+    const Step steps[] = {
+        {"repeat 7", [&] { keys.RepeatChanged(2, "7"); }, "06160064"},
+        {"delay 20", [&] { keys.DelayChanged(2, "20"); }, "06160014"},
+        {"continue on", [&] { keys.ToggleContinue(2); }, "06960014"},
+        {"repeat 2", [&] { keys.RepeatChanged(2, "2"); }, "06910014"},
+        {"delay 30", [&] { keys.DelayChanged(2, "30"); }, "0691001E"},
+        {"continue off", [&] { keys.ToggleContinue(2); }, "0611001E"},
+    };
+    keys.SetCaptions(&editor);
+    for (const int p : {1, 2}) {
+        SetCode(p, 2, kFire1);
+        SetCode(p, 7, kFire2);
+        Edit(p);
+        editor.ShowProfile(p);
+        keys.RefreshFireKey();
+        ASSERT_EQ(editor.Caption(7), "Fire Key2");
+        for (const Step& step : steps) {
+            pieces.pieces.clear();
+            step.edit();
+            const std::string what = "profile " + std::to_string(p) + ", " + step.what;
+            EXPECT_EQ(pieces.pieces,
+                      (std::vector<Piece>{Slot(p, 2, kFire1), Slot(p, 7, step.button7)}))
+                << what;
+            // What was written is what the page shows for each key.
+            EXPECT_EQ(FormatCodeText(*FireCode(Shown(2))), step.button7) << what;
+            EXPECT_EQ(Shown(1), (FireSettings{2, 16, false})) << what;
+            EXPECT_EQ(editor.Caption(7), "Fire Key2") << what;
+        }
+        // The other profile's Fire Key2 was left alone.
+        EXPECT_EQ(Code(3 - p, 7), p == 1 ? std::string("01020000") : "0611001E");
+    }
+}
+
+TEST_F(FireAimKeysTest, ButtonsThatShowAFireKeysNameButHoldNoFireCodeAreLeftAlone) {
+    // A macro the user named as the fire key, and the captions of another profile.
+    ASSERT_EQ(store.AddMacro("Fire Key2", 100), macros::StoreResult::kOk);
+    const std::vector<std::uint8_t> events{0xA1, 0x00};
+    ASSERT_EQ(store.StoreEvents(0, events), macros::StoreResult::kOk);
+    SetCode(1, 5, FormatCodeText(macros::MacroCodeForAddress(store.MacroAddress(0))).c_str());
+    SetCode(1, 7, kFire2);
+    SetCode(2, 9, kFire2);
+    keys.SetCaptions(&editor);
+    editor.ShowProfile(1);
+    ASSERT_EQ(editor.Caption(5), "Fire Key2");
+    Edit(1);
+    keys.DelayChanged(2, "50");
+    EXPECT_EQ(pieces.pieces, (std::vector<Piece>{Slot(1, 7, "06130032")}));
+    // Profile 2 is edited while the captions still show profile 1: its codes' names decide.
+    Edit(2);
+    pieces.pieces.clear();
+    keys.DelayChanged(2, "51");
+    EXPECT_EQ(pieces.pieces, (std::vector<Piece>{Slot(2, 9, "06130033")}));
 }
 
 TEST_F(FireAimKeysTest, LeavingABoxBoundsItsNumber) {

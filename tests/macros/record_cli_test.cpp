@@ -243,5 +243,58 @@ TEST_F(RecordCliOnX, TheDisplayClosingEndsItKeepingWhatWasRecorded) {
     EXPECT_EQ(Lines(shown.begin() + 1, shown.end()), Lines(out.begin() + 1, done));
 }
 
+// A recording of the whole display must not outlive its user: without input for its timeout, when
+// the program that started it ends, or when its terminal closes, it ends and stores nothing.
+TEST_F(RecordCliOnX, ARecordingWithoutItsUserEndsAndStoresNothing) {
+    const struct {
+        const char* args;
+        const char* end;  // "timeout", "parent" (killed) or a signal to kelvctl
+        std::string why;
+    } cases[] = {
+        {" --timeout 1", "timeout", "no input for 1 s"},
+        {"", "parent", "the program that started it ended"},
+        {"", "HUP", "its terminal closed"},
+        {"", "INT", "it was interrupted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        // kelvctl as a child of a shell of its own, which tells its process ID and waits.
+        const std::string line = Line(Display(), std::string("macro record 0") + c.args);
+        fs::remove(Path("err"));
+        pid = fork();
+        if (pid == 0) {
+            const std::string shell = line + " & echo $! >" + Path("pid") + "; wait";
+            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_TRUE(Until([&] {
+            return Slurp(Path("err")).find("Escape stops") != std::string::npos;
+        })) << Slurp(Path("err"));
+        const pid_t recorder = std::stoi(Slurp(Path("pid")));
+        ASSERT_TRUE(server.Xdotool("key a"));
+        const std::string end = c.end;
+        if (end == "parent") {
+            kill(pid, SIGKILL);
+        } else if (end != "timeout") {
+            kill(recorder, end == "HUP" ? SIGHUP : SIGINT);
+        }
+        // Ended, and reaped by whoever took it over: gone from the process table, or a zombie.
+        const auto gone = [&] {
+            const std::string stat = Slurp("/proc/" + std::to_string(recorder) + "/stat");
+            return stat.empty() || stat.find(") Z ") != std::string::npos;
+        };
+        EXPECT_TRUE(Until(gone)) << "still recording";
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        pid = -1;
+        const Result r = Collect(0);
+        EXPECT_EQ(
+            r.err.substr(r.err.find('\n') + 1),
+            "kelvctl: macro record: " + c.why + "; the recording ended and nothing was stored\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.writes, 0);
+    }
+}
+
 }  // namespace
 }  // namespace kelv::macros

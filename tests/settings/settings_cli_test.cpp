@@ -100,6 +100,14 @@ TEST_F(SettingsCli, TheWindowsClicksFromTheCommandLine) {
          0,
          {"40 05 01 48 06 93 00 64"},
          "button 7 06930064 \"Fire Key2\""},
+        // Repeat and continue in one run go to the button that carried the key; the next run
+        // finds it under the name its repeat count gives it.
+        {"set fire 2 --profile 2 --repeat 7 --continue off",
+         0,
+         {"40 05 01 48 06 16 00 64"},
+         "note: with repeat 7 these buttons read as \"Fire Key3\" from now on"},
+        {"set fire 2 --profile 2 --delay 30", 1, {}, "no button of profile 2 carries"},
+        {"set fire 3 --profile 2 --delay 30", 0, {"40 05 01 48 06 16 00 1E"}, "button 7 0616001E"},
     });
     const Result dump = Run("dump --json");
     ASSERT_EQ(dump.status, 0);

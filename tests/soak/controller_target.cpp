@@ -42,6 +42,7 @@ ControllerTarget::ControllerTarget(const SoakSetup& setup, std::filesystem::path
       macroPage_(*this, assignments_),
       profileFiles_(*this, transfer_, config::ProfileFileSteps{{}, [this] { WritePagesBack(); }}) {
     LoadIntoMouse(mouse_, setup.layout, InitialMouse(setup));
+    fireAim_.SetCaptions(&editor_);
     link_.SetListener(this);
     transfer_.SetListener(this);
 }

@@ -600,13 +600,18 @@ void ModelWindow::AimClick(int step) {
 void ModelWindow::SettingFireKey() {
     const int p = std::min<int>(pageParam[33], 2) + 1;
     if (p == 3) return;
-    // The buttons that carry each fire key are those its name is given to: the name of the
-    // code, which a caption shown before the code changed may no longer be.
+    // The buttons that carry each fire key are the fire codes captioned with its name: a code
+    // rewritten with another repeat count may name as another key, its caption stays. Without
+    // the profile's captions, the names of its codes.
     std::array<std::vector<int>, 3> carriers;
-    for (int n = 1; n <= 3; ++n)
-        for (int k = 1; k <= 12; ++k)
-            if (Name(p, k, false) == T("Str23" + std::to_string(n)))
-                carriers[static_cast<std::size_t>(n - 1)].push_back(k);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string name = T("Str23" + std::to_string(n));
+        for (int k = 1; k <= 12; ++k) {
+            const bool carries = shown_ == p ? Caption(k) == name && Code(p, k)[0] == 0x06
+                                             : Name(p, k, false) == name;
+            if (carries) carriers[static_cast<std::size_t>(n - 1)].push_back(k);
+        }
+    }
     for (int n = 1; n <= 3; ++n) {
         const auto code = FireCode(n);
         if (!code) continue;

@@ -80,7 +80,7 @@ TEST_P(ProfileFilesTest, SaveWritesThePagesAfterWritingThemBackUnderTheNamePlusB
     EXPECT_EQ(steps, (std::vector<std::string>{"menus", "pages back"}));
     EXPECT_EQ(f.files.asked, std::vector<std::string>{"save SaveFile (*.bin)"});
     EXPECT_EQ(page.SavedPath(), f.Path("profile.bin.bin"));
-    const ReadFileResult saved = ReadFile(page.SavedPath());
+    const ReadFileResult saved = ReadFile(page.SavedPath(), 1 << 20);
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bytes.size(), GetParam() == Layout::C ? 9472u : 768u);
     EXPECT_EQ(saved.bytes[0], GetParam() == Layout::C ? 0xF0 : 0xE0);

@@ -725,8 +725,10 @@ def build_all():
     for s in ("01", "02", "03"):
         put(f"SetS_{s}", set_button(s))
         put(f"BtnS_{s}", pill_button(66, 30, s, (9, 2, 57, 28), 13))
-        put(f"MacroS_{s}", pill_button(80, 25, s, (0.5, 0.5, 79.5, 24.5), 5))
-        put(f"MacroBtnS_{s}", pill_button(40, 25, s, (0.5, 0.5, 39.5, 24.5), 5))
+        put(f"MacroS_{s}", pill_button(L.MAC_W, L.MAC_H, s,
+                                       (0.5, 0.5, L.MAC_W - 0.5, L.MAC_H - 0.5), 5))
+        put(f"MacroBtnS_{s}", pill_button(L.MACB_W, L.MACB_H, s,
+                                          (0.5, 0.5, L.MACB_W - 0.5, L.MACB_H - 0.5), 5))
         put(f"WebS_{s}", web_button(s))
     put("KeyS_01", key_caption("01"))
     put("KeyS_02", key_caption("02"))
