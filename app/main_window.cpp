@@ -645,8 +645,9 @@ void TForm1::DefaultParameter() {
         qobject_cast<QPlainTextEdit*>(controls_.value("mmo_wrscript"))->clear();
     }
     transfer_->ResetToDefaults(image_, store_, defaults_);
-    // The defaults hold profile 0: their page is shown (with the device-lost view left).
-    state_.deviceLostView = false;
+    // The defaults hold profile 0: their page is shown (with the device-lost view left, unless
+    // the mouse was lost on the way).
+    if (link_->Connected()) state_.deviceLostView = false;
     RefreshAPPage();
 }
 
@@ -803,9 +804,10 @@ void TForm1::Btn_Exit_0Click() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // No confirmation and nothing written: drop the handles and end. A wait of the link that
-    // is still running returns into a closing window, which then does nothing more.
+    // is still running returns into a closing window, which then does nothing more; a report
+    // still waiting for the mouse is given up.
     closing_ = true;
-    link_->CloseDevice();
+    link_->Shutdown();
     devTimer_.stop();
     labelRun_.stop();
     event->accept();
