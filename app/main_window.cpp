@@ -275,6 +275,9 @@ void TForm1::BuildPage(int group) {
             }
             macroPage_->Bind();
             break;
+        case 5:
+            updatePage_->Bind();
+            break;
         default:
             break;
     }
@@ -791,8 +794,9 @@ void TForm1::DefaultParameter() {
         if (auto* hex = qobject_cast<QPlainTextEdit*>(Lookup("mmo_wrscript"))) hex->clear();
     }
     transfer_->ResetToDefaults(image_, store_, defaults_);
-    // The defaults hold profile 0: their page is shown (with the device-lost view left).
-    state_.deviceLostView = false;
+    // The defaults hold profile 0: their page is shown (with the device-lost view left, unless
+    // the mouse was lost on the way).
+    if (link_->Connected()) state_.deviceLostView = false;
     RefreshAPPage();
 }
 
@@ -903,6 +907,8 @@ void TForm1::LabelLeave(QWidget* w) {
 }
 
 void TForm1::LabelRunTimer() {
+    if (auto* label = dynamic_cast<SkinLabel*>(controls_.value(hoverLabel_)))
+        label->HoldFit(Q(marquee_.Restore()));
     SetCaption(hoverLabel_, Q(Utf32ToUtf8(marquee_.Tick())));
 }
 
@@ -947,9 +953,10 @@ void TForm1::Btn_Exit_0Click() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // No confirmation and nothing written: drop the handles and end. A wait of the link that
-    // is still running returns into a closing window, which then does nothing more.
+    // is still running returns into a closing window, which then does nothing more; a report
+    // still waiting for the mouse is given up.
     closing_ = true;
-    link_->CloseDevice();
+    link_->Shutdown();
     devTimer_.stop();
     labelRun_.stop();
     event->accept();

@@ -29,46 +29,6 @@ class Formatter : public CLI::Formatter {
     }
 };
 
-class CountingDevice : public device::HidDevice {
-  public:
-    CountingDevice(std::unique_ptr<device::HidDevice> device, std::shared_ptr<int> failures)
-        : device_(std::move(device)), failures_(std::move(failures)) {}
-    bool GetAttributes(device::HidAttributes& out) override { return device_->GetAttributes(out); }
-    bool GetFeatureReportLength(std::uint16_t& out) override {
-        return device_->GetFeatureReportLength(out);
-    }
-    bool SetFeature(const device::Report& report) override {
-        return Count(device_->SetFeature(report));
-    }
-    bool GetFeature(device::Report& report) override { return Count(device_->GetFeature(report)); }
-
-  private:
-    bool Count(bool ok) {
-        if (!ok) ++*failures_;
-        return ok;
-    }
-    std::unique_ptr<device::HidDevice> device_;
-    std::shared_ptr<int> failures_;
-};
-
-// Counts the reports its devices fail, so that kelvctl can tell a transfer that went wrong.
-class CountingPort : public device::HidPort {
-  public:
-    CountingPort(device::HidPort& port, std::shared_ptr<int> failures)
-        : port_(port), failures_(std::move(failures)) {}
-    std::vector<std::string> ListInterfaces() override { return port_.ListInterfaces(); }
-    std::unique_ptr<device::HidDevice> Open(const std::string& path) override {
-        auto device = port_.Open(path);
-        if (!device) return nullptr;
-        return std::make_unique<CountingDevice>(std::move(device), failures_);
-    }
-    std::vector<device::HidInterfaceInfo> Describe() override { return port_.Describe(); }
-
-  private:
-    device::HidPort& port_;
-    std::shared_ptr<int> failures_;
-};
-
 // One command of the tree built for a run.
 struct Node {
     std::string path;  // "" for kelvctl itself
@@ -247,6 +207,60 @@ std::string FailedReportsText(int failed) {
                        : std::to_string(failed) + " reports were refused or not answered";
 }
 
+std::string_view FaultText(device::HidFault fault) {
+    switch (fault) {
+        case device::HidFault::Unplugged:
+            return "the mouse was unplugged";
+        case device::HidFault::Stopped:
+            return "the mouse stopped answering";
+        case device::HidFault::Noise:
+            return "the mouse answered noise";
+        case device::HidFault::Refused:
+            return "the mouse refused a report";
+        case device::HidFault::Abandoned:
+            return "the request was given up";
+        case device::HidFault::None:
+            break;
+    }
+    return "";
+}
+
+std::string FailureActivity(const device::ReportFailure& failure) {
+    namespace mm = device::memory_map;
+    const device::Report& c = failure.command;
+    if (c[0] != device::kCommandReportId) return "while talking to it";
+    const unsigned address = unsigned{c[2]} << 8 | c[3];
+    const auto area = [&]() -> std::string {
+        if ((address >= 0x0200 && address < 0x0400) ||
+            (address >= mm::kMacroPageBase &&
+             address < mm::kMacroPageBase + mm::kMacroPageCount * mm::kBlockLength))
+            return "the macro area";
+        if (address >= mm::kNameTableAddress &&
+            address < mm::kNameTableAddress + mm::kNameTableLength)
+            return "the macro names";
+        if (address == mm::kPatchCodeAddress) return "the patch code";
+        if (address == mm::kPatchDescriptorAddress) return "the patch descriptor";
+        return "its memory at 0x" + Hex4(address);
+    };
+    const std::string section = c[2] == 0 ? "the parameter section" : "the profile section";
+    switch (c[1]) {
+        case device::command::kDeviceInfo:
+            return "when asked what it is";
+        case device::command::kReadSection:
+            return "while reading " + section;
+        case device::command::kWritePiece:
+            return "while writing " + section;
+        case device::command::kReadMemory:
+            return "while reading " + area();
+        case device::command::kWriteMemory:
+            return "while writing " + area();
+        case device::command::kRestart:
+            return "when told to restart";
+        default:
+            return "while talking to it";
+    }
+}
+
 int Fail(std::ostream& err, std::string_view message) {
     // A message quotes what it was given (a name, a path, a function); what was given may hold
     // line breaks and other control characters, which are shown as '?' to keep it one line.
@@ -259,18 +273,16 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
     session->image_ = res::Get("KELV731xData");
     session->pointerBackend_ = options.pointerBackend;
     if (options.clock) session->clock_ = options.clock;
-    device::HidPort* port = nullptr;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
             device::HidrawRoots{options.sysfsRoot, options.devRoot});
-        port = session->hidraw_.get();
+        session->port_ = session->hidraw_.get();
     } else {
         session->virtual_ = device::VirtualSession::Open(options.virtualMouse, *session->clock_,
                                                          session->image_, error);
         if (!session->virtual_) return nullptr;
-        port = &session->virtual_->Port();
+        session->port_ = &session->virtual_->Port();
     }
-    session->port_ = std::make_unique<CountingPort>(*port, session->failedReports_);
     return session;
 }
 
@@ -283,6 +295,29 @@ settings::DesktopPointerSettings& Session::DesktopPointer() {
 
 device::HidPort& Session::Port() {
     return *port_;
+}
+
+void Session::ForgetFailedReports() {
+    failedReports_ = 0;
+    firstFailure_.reset();
+    lostAt_.reset();
+}
+
+void Session::NoteFailure(const device::ReportFailure& failure) {
+    ++failedReports_;
+    if (!firstFailure_) firstFailure_ = failure;
+    if (!lostAt_ && device::DeviceGone(failure.result.fault)) lostAt_ = failure;
+}
+
+std::string Session::FailureText(std::optional<std::string_view> activity) const {
+    const std::optional<device::ReportFailure>& failure = lostAt_ ? lostAt_ : firstFailure_;
+    if (!failure) return "";
+    // Refusals are counted: the link carries on past them.
+    const device::HidFault fault = failure->result.fault;
+    const std::string what = fault == device::HidFault::Refused || fault == device::HidFault::None
+                                 ? FailedReportsText(failedReports_)
+                                 : std::string(FaultText(fault));
+    return what + " " + (activity ? std::string(*activity) : FailureActivity(*failure));
 }
 
 bool Session::Finish(std::string& error) {

@@ -35,6 +35,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "device/device_link.h"
 #include "device/hid_port.h"
 #include "device/host.h"
 #include "device/memory_map.h"
@@ -71,10 +73,16 @@ class Session {
     ~Session();
 
     device::HidPort& Port();
-    // Reports sent or fetched through Port() that the device did not take or answer, since
-    // the last ForgetFailedReports(): the link itself carries on past them, as the window does.
-    int FailedReports() const { return *failedReports_; }
-    void ForgetFailedReports() { *failedReports_ = 0; }
+    // Reports to the mouse that failed since the last ForgetFailedReports(), as its link tells
+    // them (NoteFailure): the link carries on past a refusal, as the window does.
+    int FailedReports() const { return failedReports_; }
+    void ForgetFailedReports();
+    void NoteFailure(const device::ReportFailure& failure);
+    // What became of them, for an error line: "the mouse answered noise while reading the
+    // macro area", or "3 reports were refused or not answered while writing the profile
+    // section". A mouse lost on the way is named rather than the refusals before it.
+    // `activity` ("when asked what it is") replaces what the reports were about.
+    std::string FailureText(std::optional<std::string_view> activity = {}) const;
     device::Clock& Clock() { return *clock_; }
     // The embedded default image.
     std::span<const std::uint8_t> Image() const { return image_; }
@@ -91,8 +99,10 @@ class Session {
     std::span<const std::uint8_t> image_;
     std::unique_ptr<device::VirtualSession> virtual_;
     std::unique_ptr<device::HidPort> hidraw_;
-    std::shared_ptr<int> failedReports_ = std::make_shared<int>(0);
-    std::unique_ptr<device::HidPort> port_;  // counts the failures of the port in use
+    device::HidPort* port_ = nullptr;
+    int failedReports_ = 0;
+    std::optional<device::ReportFailure> firstFailure_;
+    std::optional<device::ReportFailure> lostAt_;  // the report that found the mouse gone
     std::optional<settings::PointerBackendKind> pointerBackend_;
     std::unique_ptr<settings::DesktopPointerSettings> pointer_;
 };
@@ -120,6 +130,11 @@ std::string Hex4(unsigned value);
 
 // "1 report was refused or not answered", or "<n> reports were ...".
 std::string FailedReportsText(int failed);
+// "the mouse was unplugged", "the mouse stopped answering", "the mouse answered noise", ...
+std::string_view FaultText(device::HidFault fault);
+// What the link was doing when `failure` happened: "while reading the macro area", "when asked
+// what it is".
+std::string FailureActivity(const device::ReportFailure& failure);
 
 // Writes "kelvctl: <message>" as one line (control characters shown as '?', io::Printable) and
 // returns the failure status 1. Texts from the mouse or a file that go to standard output pass

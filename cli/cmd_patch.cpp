@@ -26,8 +26,8 @@ int RunPatch(Session& session, const std::string& file, std::ostream& out, std::
     }
     switch (mouse->service.ProgramPatch(code)) {
         case config::PatchResult::MouseBack:
-            if (const int failed = mouse->service.PatchWritesFailed(); failed > 0) {
-                return Fail(err, "programming the patch code failed: " + FailedReportsText(failed) +
+            if (mouse->service.PatchWritesFailed() > 0) {
+                return Fail(err, "programming the patch code failed: " + session.FailureText() +
                                      "; the mouse restarted and is back");
             }
             if (!mouse->service.RestartAccepted()) {
@@ -44,9 +44,15 @@ int RunPatch(Session& session, const std::string& file, std::ostream& out, std::
             out << "programmed the patch code; the mouse restarted and is back\n";
             return 0;
         case config::PatchResult::MouseGone:
+            // Lost while it was written, or refused part and then did not come back.
+            if (mouse->service.PatchWritesFailed() > 0) {
+                return Fail(err, "programming the patch code failed: " + session.FailureText() +
+                                     "; the mouse may hold part of it");
+            }
             return Fail(err,
                         "programmed the patch code, but the mouse did not come back after "
-                        "the restart");
+                        "the restart" +
+                            ProbeFailureText(mouse->Link()));
         case config::PatchResult::NotConnected:
             break;
     }

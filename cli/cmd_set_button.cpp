@@ -35,9 +35,7 @@ int RunSetButton(Session& session, const SetButtonArgs& a, std::ostream& out, st
     mouse->service.ReadSections(mouse->image);
     if (choice->kind == keys::FunctionChoice::Kind::Macro)
         mouse->service.ReadMacros(mouse->Layout(), mouse->store);
-    if (const int failed = session.FailedReports(); failed > 0) {
-        return Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
-    }
+    if (!ReadSucceeded(session, err)) return 1;
     mouse->image.LoadPagesFromDevice();
     const config::ProfileCodeTexts before = mouse->image.ProfileCodes();
 

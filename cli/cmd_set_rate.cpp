@@ -21,7 +21,7 @@ int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
     const int before = page.EnumeratedRate();
     const settings::RateResult result = page.ReportRate_OnClick(choice);
     if (pages.piecesRefused > 0) {
-        return Fail(err, "writing to the mouse failed: it did not take the report rate");
+        return Fail(err, session.FailureText() + "; the report rate may not have changed");
     }
     if (result == settings::RateResult::Sent) {
         if (!WriteSucceeded(session, err)) return 1;
@@ -30,7 +30,8 @@ int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
     }
     if (result != settings::RateResult::RestartedBack) {
         return Fail(err, "report rate set to " + std::to_string(hz) +
-                             " Hz, but the mouse did not come back after its restart");
+                             " Hz, but the mouse did not come back after its restart" +
+                             ProbeFailureText(mouse->Link()));
     }
     if (!mouse->service.RestartAccepted()) {
         return Fail(err, "report rate set to " + std::to_string(hz) +
@@ -42,8 +43,10 @@ int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
     // Back and identified: read what it holds now.
     session.ForgetFailedReports();
     mouse->service.ReadSections(mouse->image);
-    if (session.FailedReports() > 0)
-        return Fail(err, "the mouse restarted and is back, but reading it failed");
+    if (session.FailedReports() > 0) {
+        return Fail(err, "the mouse restarted to take the report rate, but then " +
+                             session.FailureText() + "; nothing was written");
+    }
     const int now = config::ReportRateHz(config::ReportRateCode(mouse->image.ParameterBuffer()));
     if (now != hz) {
         return Fail(err, "the mouse restarted and is back, but runs at " + std::to_string(now) +

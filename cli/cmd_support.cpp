@@ -172,18 +172,20 @@ std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err) {
     session.ForgetFailedReports();
     if (!read) return mouse;
     mouse->service.ReadAll(mouse->image, mouse->store);
-    if (const int failed = session.FailedReports(); failed > 0) {
-        Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
-        return nullptr;
-    }
+    if (!ReadSucceeded(session, err)) return nullptr;
     return mouse;
 }
 
+bool ReadSucceeded(Session& session, std::ostream& err) {
+    if (session.FailedReports() == 0) return true;
+    Fail(err, session.FailureText() + "; nothing was written");
+    return false;
+}
+
 bool WriteSucceeded(Session& session, std::ostream& err) {
-    const int failed = session.FailedReports();
-    if (failed == 0) return true;
-    Fail(err, "writing to the mouse failed: " + FailedReportsText(failed) +
-                  "; it may hold part of the old configuration and part of the new");
+    if (session.FailedReports() == 0) return true;
+    Fail(err,
+         session.FailureText() + "; it may hold part of the old configuration and part of the new");
     return false;
 }
 

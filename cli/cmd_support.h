@@ -43,6 +43,9 @@ struct Mouse {
 // the read failed (the mouse left, or refused it), rather than showing what it did not send.
 std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err);
 
+// After reading from the mouse: false after writing to `err` when reports of the read failed,
+// as nothing read is then used (nor written back).
+bool ReadSucceeded(Session& session, std::ostream& err);
 // After a transfer to the mouse: false after writing to `err` when reports of it failed, so
 // that the mouse may hold part of the old configuration and part of the new.
 bool WriteSucceeded(Session& session, std::ostream& err);

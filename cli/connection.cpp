@@ -28,8 +28,15 @@ std::vector<std::string> UnopenableMouseNodes(device::HidPort& port, std::uint16
 
 }  // namespace
 
+std::string ProbeFailureText(const device::DeviceLink& link) {
+    const auto& probe = link.ProbeFailure();
+    if (!probe || probe->fault == device::HidFault::Refused) return "";
+    return ": " + std::string(FaultText(probe->fault)) + " when it was looked for";
+}
+
 Connection::Connection(Session& session)
-    : port_(session.Port()),
+    : session_(session),
+      port_(session.Port()),
       link_(session.Port(), session.Clock(), *this, device::EnglishLinkTexts()) {
     link_.SetListener(this);
     link_.SetDefaultImage(session.Image());
@@ -49,12 +56,15 @@ bool Connection::Open(std::string& error) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x:%04x", link_.VendorId(), link_.ProductId());
         error = Texts().Text("Str100") + " (" + ids + ")";
+        error += ProbeFailureText(link_);
         return false;
     }
+    session_.ForgetFailedReports();
     const device::DevInfoResult result = link_.ReadDevInfo();
-    if (const int failed = link_.IdentityReportsFailed();
-        failed > 0 && result != device::DevInfoResult::MouseLeft) {
-        error = "the mouse did not answer when asked what it is: " + FailedReportsText(failed);
+    // Nothing is made of a missing answer: not a storage kind, nor a layout.
+    if (link_.IdentityReportsFailed() > 0 && session_.FailedReports() > 0) {
+        // The mode byte's read is part of the question.
+        error = session_.FailureText("when asked what it is");
         return false;
     }
     switch (result) {
@@ -63,13 +73,8 @@ bool Connection::Open(std::string& error) {
         case device::DevInfoResult::CommandRefused:
             error = "the mouse did not accept the device-info command";
             return false;
-        case device::DevInfoResult::UnknownChipStorage:
-            error = "the mouse reported a storage kind this program does not know";
-            return false;
-        case device::DevInfoResult::UnknownMacroStorage:
-            error = "the mouse reported a macro storage kind this program does not know";
-            return false;
         case device::DevInfoResult::MouseLeft:
+        case device::DevInfoResult::Unanswered:
             error = "the mouse left while it was identified";
             return false;
         case device::DevInfoResult::Mismatch:

@@ -11,15 +11,18 @@
 
 namespace kelv::cli {
 
+// ": the mouse stopped answering when it was looked for" after a search that found the mouse's
+// interface but got no answer from it (or noise, or found it gone meanwhile); "" otherwise.
+std::string ProbeFailureText(const device::DeviceLink& link);
+
 class Connection : private device::Host, private device::LinkListener {
   public:
     explicit Connection(Session& session);
 
     // Opens the mouse and asks its identity. False with `error` (one line) when the mouse is
-    // not found, leaves, refuses or leaves unanswered a report of the query (the window would
-    // guess from the missing answer), or does not fit this build; the link then stays as it
-    // is, so callers may still print what was learnt. A mouse this user may not open is named,
-    // with the udev rule that lets it.
+    // not found, is lost, refuses or does not answer a report of the query, or does not fit
+    // this build; the link then stays as it is, so callers may still print what was learnt. A
+    // mouse this user may not open is named, with the udev rule that lets it.
     bool Open(std::string& error);
 
     device::DeviceLink& Link() { return link_; }
@@ -32,7 +35,11 @@ class Connection : private device::Host, private device::LinkListener {
   private:
     void ShowMessage(const std::string& text) override { notices_.push_back(text); }
     void KeyMenuHeightChanged(int pixels) override { keyMenuHeight_ = pixels; }
+    void ReportFailed(const device::ReportFailure& failure) override {
+        session_.NoteFailure(failure);
+    }
 
+    Session& session_;
     device::HidPort& port_;
     device::DeviceLink link_;
     std::uint16_t release_ = 0;

@@ -28,7 +28,8 @@ MacroSession::MacroSession(Mouse& mouse)
       editor_(context_, fireAim_),
       assignments_(context_, editor_),
       page_(context_, assignments_),
-      before_(mouse.image.ProfileCodes()) {
+      before_(mouse.image.ProfileCodes()),
+      profileAsRead_(mouse.image.ProfileBuffer()) {
     context_.layout = mouse.Layout();
     // The command itself is the confirmation that clearing asks for.
     prompt_.defaultAnswer = true;
@@ -40,7 +41,7 @@ MacroSession::MacroSession(Mouse& mouse)
 void MacroSession::Save() {
     SaveHook hook(page_);
     mouse_.service.SetListener(&hook);
-    mouse_.service.SaveMacros(mouse_.image, mouse_.store);
+    mouse_.service.SaveMacroChanges(mouse_.image, mouse_.store, profileAsRead_);
     mouse_.service.SetListener(nullptr);
 }
 

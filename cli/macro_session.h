@@ -23,7 +23,7 @@ class MacroSession {
     config::PageContext& Context() { return context_; }
     keys::MacroAssignments& Assignments() { return assignments_; }
     // Save Macro: the profile section (the macro buttons of the shown profile pointed by name
-    // first) and the macro memory.
+    // first) and the macro memory, as far as they differ from what was read.
     void Save();
     // One line for each button whose code changed since the session began:
     // `profile 2 button 9: "WWW Home" (03022300)`.
@@ -39,6 +39,7 @@ class MacroSession {
     keys::MacroAssignments assignments_;
     macros::MacroPage page_;
     config::ProfileCodeTexts before_;
+    config::ProfileSection profileAsRead_;
 };
 
 }  // namespace kelv::cli

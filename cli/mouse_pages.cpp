@@ -11,10 +11,7 @@ std::unique_ptr<Mouse> ConnectForSettings(Session& session, std::ostream& err) {
     auto mouse = Connect(session, false, err);
     if (!mouse) return nullptr;
     mouse->service.ReadSections(mouse->image);
-    if (const int failed = session.FailedReports(); failed > 0) {
-        Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
-        return nullptr;
-    }
+    if (!ReadSucceeded(session, err)) return nullptr;
     mouse->image.LoadPagesFromDevice();
     return mouse;
 }

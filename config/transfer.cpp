@@ -9,7 +9,7 @@
 namespace kelv::config {
 
 namespace mm = device::memory_map;
-using Block = std::array<std::uint8_t, mm::kBlockLength>;
+using Block = TransferService::Block;
 
 StorageKind StorageKindFor(device::Layout layout) {
     if (device::IsI2cMacroStorage(layout)) return StorageKind::I2C;
@@ -78,24 +78,34 @@ void TransferService::ReadSections(ConfigImage& image) {
 
 void TransferService::ReadMacros(device::Layout layout, macros::MacroStore& store) {
     if (!StoreMatches(store, layout)) store = StoreFor(layout);
+    blocksAsRead_.clear();
     // Each block goes through a transfer buffer so that a refused read leaves the store's
     // bytes as they were.
     Block block{};
     if (device::IsI2cMacroStorage(layout)) {
         const auto halves = mm::PackedAreaHalves(layout);
         for (std::size_t h = 0; h < halves.size(); ++h) {
-            if (link_.ReadMemory(halves[h], mm::kBlockLength, block))
+            if (link_.ReadMemory(halves[h], mm::kBlockLength, block)) {
                 store.SetArea(block, h * mm::kBlockLength);
+                blocksAsRead_[halves[h]] = block;
+            }
         }
         store.ReadAndRefreshMacro7311();
     } else if (device::IsFlashMacroStorage(layout)) {
         for (int i = 0; i < mm::kMacroPageCount; ++i) {
-            if (link_.ReadMemory(mm::MacroPageAddress(i), mm::kBlockLength, block))
+            if (link_.ReadMemory(mm::MacroPageAddress(i), mm::kBlockLength, block)) {
                 store.SetPage(i, block);
+                blocksAsRead_[mm::MacroPageAddress(i)] = block;
+            }
         }
         std::array<std::uint8_t, mm::kNameTableLength> names{};
-        if (link_.ReadMemory(mm::kNameTableAddress, mm::kNameTableLength, names))
+        if (link_.ReadMemory(mm::kNameTableAddress, mm::kNameTableLength, names)) {
             store.SetNameBlock(names);
+            for (int i = 0; i < mm::kNameTablePageCount; ++i) {
+                std::copy_n(names.begin() + i * mm::kBlockLength, mm::kBlockLength, block.begin());
+                blocksAsRead_[mm::NameTablePageAddress(i)] = block;
+            }
+        }
     }
 }
 
@@ -105,25 +115,41 @@ void TransferService::WriteSections(const ConfigImage& image) {
     link_.WriteSection(1, 0, static_cast<std::uint8_t>(kProfileSectionSize), image.ProfileBuffer());
 }
 
-void TransferService::WriteMacros(device::Layout layout, const macros::MacroStore& store) {
+void TransferService::ForEachMacroBlock(
+    device::Layout layout, const macros::MacroStore& store,
+    const std::function<void(std::uint16_t, std::span<const std::uint8_t>)>& block) const {
     if (!StoreMatches(store, layout)) return;
-    Block block{};
-    const auto send = [&](std::uint16_t address, std::span<const std::uint8_t> bytes) {
-        std::copy_n(bytes.begin(), block.size(), block.begin());
-        link_.WriteMemory(address, mm::kBlockLength, block);
-    };
     if (device::IsI2cMacroStorage(layout)) {
         const auto halves = mm::PackedAreaHalves(layout);
         for (std::size_t h = 0; h < halves.size(); ++h)
-            send(halves[h], store.Area().subspan(h * mm::kBlockLength, mm::kBlockLength));
+            block(halves[h], store.Area().subspan(h * mm::kBlockLength, mm::kBlockLength));
     } else if (device::IsFlashMacroStorage(layout)) {
         for (int i = 0; i < mm::kNameTablePageCount; ++i) {
-            send(mm::NameTablePageAddress(i),
-                 store.NameBlock().subspan(static_cast<std::size_t>(i) * mm::kBlockLength,
-                                           mm::kBlockLength));
+            block(mm::NameTablePageAddress(i),
+                  store.NameBlock().subspan(static_cast<std::size_t>(i) * mm::kBlockLength,
+                                            mm::kBlockLength));
         }
-        for (int i = 0; i < mm::kMacroPageCount; ++i) send(mm::MacroPageAddress(i), store.Page(i));
+        for (int i = 0; i < mm::kMacroPageCount; ++i) block(mm::MacroPageAddress(i), store.Page(i));
     }
+}
+
+void TransferService::SendBlock(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+    Block block{};
+    std::copy_n(bytes.begin(), block.size(), block.begin());
+    link_.WriteMemory(address, mm::kBlockLength, block);
+}
+
+void TransferService::WriteMacros(device::Layout layout, const macros::MacroStore& store) {
+    ForEachMacroBlock(layout, store,
+                      [this](std::uint16_t address, auto bytes) { SendBlock(address, bytes); });
+}
+
+void TransferService::WriteMacroChanges(device::Layout layout, const macros::MacroStore& store) {
+    ForEachMacroBlock(layout, store, [this](std::uint16_t address, auto bytes) {
+        const auto read = blocksAsRead_.find(address);
+        if (read != blocksAsRead_.end() && std::ranges::equal(read->second, bytes)) return;
+        SendBlock(address, bytes);
+    });
 }
 
 // --- Flows ---
@@ -158,6 +184,13 @@ void TransferService::ReadAll(ConfigImage& image, macros::MacroStore& store) {
     ReadSections(readImage);
     ReadMacros(link_.CurrentLayout(), readStore);
     if (link_.MouseLeft()) {
+        End();
+        return;
+    }
+    // An answer missing or not an answer would read as 0xFF bytes, which the pages would show
+    // and later writes and saved files would carry: the mouse is shown as not read instead.
+    if (link_.FailedFetches() > 0) {
+        link_.ReadFailed();
         End();
         return;
     }
@@ -230,6 +263,25 @@ void TransferService::SaveMacros(ConfigImage& image, macros::MacroStore& store) 
     End();
 }
 
+void TransferService::SaveMacroChanges(ConfigImage& image, macros::MacroStore& store,
+                                       const ProfileSection& profileAsRead) {
+    TransferListener& listener = Listener();
+    Begin();
+    listener.BeforeMacroSave(image, store);
+    image.ProfileChecksumPage();
+    image.ProfileBuffer() = image.PageProfile();
+    const ProfileSection& profile = image.ProfileBuffer();
+    // The pieces WriteSection would send: four bytes from every fourth offset.
+    for (std::size_t at = 0; at < profile.size(); at += 4) {
+        const std::size_t n = std::min<std::size_t>(4, profile.size() - at);
+        const auto piece = std::span(profile).subspan(at, n);
+        if (std::ranges::equal(piece, std::span(profileAsRead).subspan(at, n))) continue;
+        link_.WriteSection(1, static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(n), piece);
+    }
+    WriteMacroChanges(link_.CurrentLayout(), store);
+    End();
+}
+
 PatchResult TransferService::ProgramPatch(const PatchCode& code) {
     if (!link_.Connected()) return PatchResult::NotConnected;
     TransferListener& listener = Listener();
@@ -250,12 +302,22 @@ bool TransferService::RestartMouse() {
     // The presence timer stays stopped while the mouse is away, or it would take the restart
     // for the mouse leaving the bus.
     link_.StopDevTimer();
-    clock_.SleepMicros(kRestartPauseMicros);
-    restartAccepted_ = link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
-    link_.DeviceLost();
-    host_.PumpMessages();
-    for (int i = 0; i < kRefindSteps; ++i) PumpWait(kRefindStepMicros);
-    const bool back = link_.ReFindDev();
+    // A mouse lost before or by the command has had its notice, and waiting for it to come back
+    // would cost another timeout when it hangs.
+    restartAccepted_ = false;
+    bool lost = link_.MouseLeft();
+    if (!lost) {
+        clock_.SleepMicros(kRestartPauseMicros);
+        link_.ForgetFailedReports();
+        restartAccepted_ = link_.SendCommand(device::command::kRestart, 0, 0, 0, 0);
+        lost = link_.MouseLeft();
+    }
+    if (!lost) {
+        link_.DeviceLost();
+        host_.PumpMessages();
+        for (int i = 0; i < kRefindSteps; ++i) PumpWait(kRefindStepMicros);
+    }
+    const bool back = !lost && link_.ReFindDev();
     // A read cycle started by the identification restarts the timer and hides the pop-up; a
     // mouse that is not found, or found but not read (unknown or mismatched storage), would
     // otherwise leave both as the flow set them.

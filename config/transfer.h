@@ -5,7 +5,10 @@
 // in step. Qt-free, so the application's pages and kelvctl run the same flows.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -91,18 +94,26 @@ class TransferService : public MouseRestart {
     void ReadSections(ConfigImage& image);
     // The macro area of the layout into the store, block by block; a block whose read command
     // is refused keeps its previous contents. The store is first made of the layout's kind
-    // (emptied when it was not). Packed areas are parsed afterwards.
+    // (emptied when it was not). Packed areas are parsed afterwards. The blocks are also kept
+    // as they came (BlocksAsRead), for a save of what changed.
     void ReadMacros(device::Layout layout, macros::MacroStore& store);
+    using Block = std::array<std::uint8_t, device::memory_map::kBlockLength>;
+    // The 256-byte blocks of macro memory the last ReadMacros got, by address, as the mouse sent
+    // them (before a packed area is parsed); the name table as its four blocks.
+    const std::map<std::uint16_t, Block>& BlocksAsRead() const { return blocksAsRead_; }
     // Both whole sections from the device-side copies.
     void WriteSections(const ConfigImage& image);
     // Packed: the two 256-byte halves. Paged: the name table as four 256-byte blocks, then
     // the 32 pages in slot order. A store of another kind sends nothing.
     void WriteMacros(device::Layout layout, const macros::MacroStore& store);
+    // The same, leaving out the blocks the mouse holds already as BlocksAsRead has them.
+    void WriteMacroChanges(device::Layout layout, const macros::MacroStore& store);
 
     // --- Whole-configuration flows (DevTimer stopped during, restarted after) ---
     // The read cycle after identification: sections, macros of the link's layout, then the
-    // page copies from the device side. A mouse that leaves during the read changes nothing:
-    // the link shows the no-device state (DeviceLink::MouseLeft) and the pages stay.
+    // page copies from the device side. A mouse that leaves during the read, or whose answers
+    // were missing or not answers, changes nothing: the link shows the no-device state
+    // (DeviceLink::MouseLeft, DeviceLink::ReadFailed) and the pages stay.
     void ReadAll(ConfigImage& image, macros::MacroStore& store);
     // Reset: the defaults into the device-side copies and the store, the pages from them, then
     // both sections and the whole macro area to the mouse.
@@ -119,6 +130,12 @@ class TransferService : public MouseRestart {
     // The macro save: profile checksum over the page profile, the page profile as the
     // device-side copy and to the mouse, then the macro area.
     void SaveMacros(ConfigImage& image, macros::MacroStore& store);
+    // The same for a mouse read just before (ReadAll), sending only what differs from what it
+    // sent: the profile section's 4-byte pieces that changed against `profileAsRead`, and the
+    // macro blocks that changed. The mouse ends up as SaveMacros leaves it, with fewer reports
+    // that can go wrong.
+    void SaveMacroChanges(ConfigImage& image, macros::MacroStore& store,
+                          const ProfileSection& profileAsRead);
     // Programs code and descriptor, restarts the mouse and searches for it again. The busy
     // pop-up and DevTimer are left as a read cycle leaves them, or hidden and restarted here
     // when no read cycle ran.
@@ -138,6 +155,11 @@ class TransferService : public MouseRestart {
     void Begin();
     void End();
     void PumpWait(std::uint64_t micros);
+    // Every 256-byte block WriteMacros sends, in its order.
+    void ForEachMacroBlock(
+        device::Layout layout, const macros::MacroStore& store,
+        const std::function<void(std::uint16_t, std::span<const std::uint8_t>)>& block) const;
+    void SendBlock(std::uint16_t address, std::span<const std::uint8_t> bytes);
 
     device::DeviceLink& link_;
     device::Clock& clock_;
@@ -146,6 +168,7 @@ class TransferService : public MouseRestart {
     TransferListener noListener_;
     bool restartAccepted_ = false;
     int patchWritesFailed_ = 0;
+    std::map<std::uint16_t, Block> blocksAsRead_;
 };
 
 // --- Profile files over the image and the store ---

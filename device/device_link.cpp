@@ -69,11 +69,22 @@ std::optional<int> KeyMenuHeightForChip(std::uint8_t chipType) {
     }
 }
 
+namespace {
+constexpr const char* kNoiseNotice =
+    "The mouse answered noise while it was read, so nothing was taken from it. Please plug it "
+    "in again.";
+constexpr const char* kNoAnswerNotice =
+    "The mouse did not answer while it was read, so nothing was taken from it. Please plug it "
+    "in again.";
+}  // namespace
+
 const res::StringTable& EnglishLinkTexts() {
     static const res::MapStringTable texts{
         {"Str100", "No Device Found"},
         {"Str101", "Please check your device is attached to USB port"},
         {"Str102", "KELV731xData.bin file type error"},
+        {"Str452", kNoiseNotice},
+        {"Str453", kNoAnswerNotice},
     };
     return texts;
 }
@@ -120,11 +131,15 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
                             std::uint16_t& versionNumber) {
     // A search replaces whatever the link held; the old handles close as they are replaced.
     DropHandles();
+    probeFailure_.reset();
+    if (shutDown_) return false;
     bool found = false;
     int opened = 0;
     for (const std::string& path : port_.ListInterfaces()) {
+        if (shutDown_) break;
         HidHandle handle = port_.Open(path);
         if (!handle) continue;
+        handle->SetPump([this] { host_.PumpMessages(); });
         ++opened;
         HidAttributes attributes;
         std::uint16_t length = 0;
@@ -138,12 +153,17 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
         ids_ = {vendorId, productId};
         featureLength_ = static_cast<std::uint16_t>(kReportLength);
 
-        const Report probe{kCommandReportId, command::kDeviceInfo, 0, 0, 0, 0, 0, 0};
-        if (handle->SetFeature(probe)) commandHandle_ = handle;
+        // The probes' answers are not looked at, only whether they came; an interface that is
+        // gone or hangs is not asked a second time.
+        Report probe{kCommandReportId, command::kDeviceInfo, 0, 0, 0, 0, 0, 0};
+        const HidResult sent = Probe(handle, probe, false);
+        if (sent) commandHandle_ = handle;
+        if (DeviceGone(sent.fault)) continue;
         Report fetch{kDataReportId, 0, 0, 0, 0, 0, 0, 0};
-        if (handle->GetFeature(fetch)) dataHandle_ = handle;
+        if (Probe(handle, fetch, true)) dataHandle_ = handle;
         // A handle neither probe kept closes here.
     }
+    if (shutDown_) DropHandles();
     if (found && !Connected()) {
         // Half a link can neither read nor identify the mouse; treat it as not found.
         DropHandles();
@@ -151,8 +171,17 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
     if (Connected()) {
         foundAmong_ = opened;
         lostNoticeShown_ = false;
+        lost_ = false;
     }
     return found && Connected();
+}
+
+HidResult DeviceLink::Probe(const HidHandle& handle, Report& report, bool fetch) {
+    waiting_ = handle.get();
+    const HidResult result = fetch ? handle->GetFeature(report) : handle->SetFeature(report);
+    waiting_ = nullptr;
+    if (!result && !probeFailure_) probeFailure_ = result;
+    return result;
 }
 
 void DeviceLink::DevTimerTimer() {
@@ -226,6 +255,15 @@ void DeviceLink::NoticeDeniedMouse() {
 }
 
 void DeviceLink::DeviceLost() {
+    NoDeviceState(NoDeviceNotice());
+}
+
+std::string DeviceLink::NoDeviceNotice() const {
+    return texts_->Text("Str100") + "\r" + texts_->Text("Str101");
+}
+
+void DeviceLink::NoDeviceState(const std::string& notice) {
+    if (shutDown_) return;
     lostNoticeShown_ = true;
     if (listener_) listener_->DeviceLost();
     chipStorage_.clear();
@@ -233,19 +271,44 @@ void DeviceLink::DeviceLost() {
     // Dropped before the notice: the notice is modal and pumps messages, and a search that
     // runs meanwhile must not have its fresh handles dropped afterwards.
     DropHandles();
-    host_.ShowMessage(texts_->Text("Str100") + "\r" + texts_->Text("Str101"));
+    host_.ShowMessage(notice);
+}
+
+void DeviceLink::Lose(const std::string& notice) {
+    lost_ = true;
+    // A mouse that hangs stays on the bus: it is searched for again once it has been away.
+    lastHidCount_ = CountHidInterfaces();
+    NoDeviceState(notice);
+}
+
+void DeviceLink::ForgetFailedReports() {
+    failedReports_ = 0;
+    failedFetches_ = 0;
+    firstFailure_.reset();
+    lost_ = false;
 }
 
 bool DeviceLink::MouseLeft() {
+    if (lost_) return true;
     if (failedReports_ == 0) return false;
-    const int count = CountHidInterfaces();
-    if (count >= foundAmong_) return false;
-    lastHidCount_ = count;
-    DeviceLost();
+    if (CountHidInterfaces() >= foundAmong_) return false;
+    Lose(NoDeviceNotice());
     return true;
 }
 
+void DeviceLink::ReadFailed() {
+    const bool noise = firstFailure_ && firstFailure_->result.fault == HidFault::Noise;
+    Lose(texts_->Text(noise ? "Str452" : "Str453"));
+}
+
 void DeviceLink::CloseDevice() {
+    DropHandles();
+}
+
+void DeviceLink::Shutdown() {
+    shutDown_ = true;
+    devTimerRunning_ = false;
+    if (waiting_) waiting_->Abandon();
     DropHandles();
 }
 
@@ -260,11 +323,16 @@ DevInfoResult DeviceLink::ReadDevInfo() {
     // A previous mouse's answer must not decide this one's layout.
     chipStorage_.clear();
     macroStorage_.clear();
-    failedReports_ = 0;
+    ForgetFailedReports();
     // Kept before anything is decided: a decision may start a whole read cycle.
     const auto asked = [this](DevInfoResult result) {
         identityReportsFailed_ = failedReports_;
         return result;
+    };
+    const auto unanswered = [&] {
+        asked(DevInfoResult::Unanswered);
+        ReadFailed();
+        return DevInfoResult::Unanswered;
     };
     // A mouse that left while it was asked gets the no-device notice, not a verdict on what
     // its missing answer reads as (0xFF: an unknown kind, or a Flash mismatch).
@@ -273,6 +341,10 @@ DevInfoResult DeviceLink::ReadDevInfo() {
     }
     ReadData();
     if (MouseLeft()) return asked(DevInfoResult::MouseLeft);
+    // A missing answer is no storage kind: no layout is guessed from it. Nor from an answer
+    // naming a kind the mouse does not have: it is taken for noise.
+    if (failedFetches_ == 0 && ChipStorageFromByte(replyBuffer_[2]).empty()) RejectAnswer();
+    if (failedFetches_ > 0) return unanswered();
     chipType_ = replyBuffer_[3];
     if (auto height = KeyMenuHeightForChip(chipType_); height && listener_) {
         listener_->KeyMenuHeightChanged(*height);
@@ -283,17 +355,19 @@ DevInfoResult DeviceLink::ReadDevInfo() {
     if (storage == 0x80) {
         chipStorage_ = std::string(kStorageFlash);
         std::array<std::uint8_t, 1> modeFlags{};
-        ReadSection(0, 6, 1, modeFlags);
+        const bool read = ReadSection(0, 6, 1, modeFlags);
         if (MouseLeft()) return asked(DevInfoResult::MouseLeft);
+        // The byte read as 0xFF would say paged macros, and saving them would write pages over
+        // whatever the mouse keeps there.
+        if (read && failedFetches_ == 0 && MacroStorageFromModeFlags(modeFlags[0]).empty())
+            RejectAnswer();
+        if (!read || failedFetches_ > 0) return unanswered();
         macroStorage_ = MacroStorageFromModeFlags(modeFlags[0]);
-        if (macroStorage_.empty()) return asked(DevInfoResult::UnknownMacroStorage);
         mismatch = (macroStorage_ == kStorageI2c && imageStorage_ == kStorageFlash) ||
                    (macroStorage_ == kStorageFlash && imageStorage_ == kStorageI2c);
-    } else if (storage == 0xC0) {
+    } else {
         chipStorage_ = std::string(kStorageI2c);
         mismatch = imageStorage_ == kStorageFlash;
-    } else {
-        return asked(DevInfoResult::UnknownChipStorage);
     }
     asked(DevInfoResult::Accepted);
 
@@ -310,16 +384,45 @@ DevInfoResult DeviceLink::ReadDevInfo() {
 
 bool DeviceLink::SetFeatureReport(const HidHandle& handle, const Report& report) {
     if (!handle) return false;
-    const bool sent = handle->SetFeature(report);
-    if (!sent) ++failedReports_;
-    return sent;
+    Report sent = report;
+    return static_cast<bool>(Exchange(handle, sent, false));
 }
 
 bool DeviceLink::GetFeatureReport(const HidHandle& handle, Report& report) {
     if (!handle) return false;
-    const bool fetched = handle->GetFeature(report);
-    if (!fetched) ++failedReports_;
-    return fetched;
+    return static_cast<bool>(Exchange(handle, report, true));
+}
+
+HidResult DeviceLink::Exchange(const HidHandle& handle, Report& report, bool fetch) {
+    // Held for the call: the pump may drop the link's handles (a notice, the window closing).
+    const HidHandle device = handle;
+    if (!fetch && report[0] == kCommandReportId) lastCommand_ = report;
+    const Report asked = report;
+    waiting_ = device.get();
+    HidResult result = fetch ? device->GetFeature(report) : device->SetFeature(report);
+    waiting_ = nullptr;
+    // Every answer starts with the ID of the report asked for; anything else is not one.
+    if (result && fetch && report[0] != asked[0]) {
+        result = {HidFault::Noise, 0};
+        report = asked;
+    }
+    if (!result) Failed(result, fetch);
+    return result;
+}
+
+void DeviceLink::RejectAnswer() {
+    replyBuffer_.fill(0xFF);
+    Failed({HidFault::Noise, 0}, true);
+}
+
+void DeviceLink::Failed(const HidResult& result, bool fetch) {
+    ++failedReports_;
+    if (fetch) ++failedFetches_;
+    const ReportFailure failure{result, fetch, lastCommand_};
+    if (!firstFailure_) firstFailure_ = failure;
+    if (listener_) listener_->ReportFailed(failure);
+    // Whatever followed would cost the same again (a timeout each): the transfer ends here.
+    if (DeviceGone(result.fault) && !lost_) Lose(NoDeviceNotice());
 }
 
 bool DeviceLink::SendCommand(std::uint8_t code, std::uint8_t a, std::uint8_t b, std::uint8_t c,
@@ -384,7 +487,7 @@ bool DeviceLink::ReadSectionImpl(std::uint8_t section, std::uint8_t offset, std:
     replyBuffer_.fill(0xFF);
     if (!SendCommand(command::kReadSection, section, offset, 0, length)) return false;
     const std::size_t wanted = std::min<std::size_t>(length, destination.size());
-    for (std::size_t k = 0; k < Chunks(length); ++k) {
+    for (std::size_t k = 0; k < Chunks(length) && !lost_; ++k) {
         if (busy) BusyAndPump();
         ReadData();
         const std::size_t begin = k * kDataBytesPerReport;
@@ -404,7 +507,7 @@ bool DeviceLink::WriteSection(std::uint8_t section, std::uint8_t offset, std::ui
     const std::size_t valid = std::min<std::size_t>(length, source.size());
     auto at = [&](std::size_t i) -> std::uint8_t { return i < valid ? source[i] : 0; };
     if (section == 0) {
-        for (std::size_t k = 0; 3 * k < length; ++k) {
+        for (std::size_t k = 0; 3 * k < length && !lost_; ++k) {
             BusyAndPump();
             const std::size_t i = 3 * k;
             const auto count = static_cast<std::uint8_t>(std::min<std::size_t>(3, length - i));
@@ -419,7 +522,7 @@ bool DeviceLink::WriteSection(std::uint8_t section, std::uint8_t offset, std::ui
             SetFeatureReport(commandHandle_, reportBuffer_);
         }
     } else if (section == 1) {
-        for (std::size_t k = 0; 4 * k < length; ++k) {
+        for (std::size_t k = 0; 4 * k < length && !lost_; ++k) {
             BusyAndPump();
             const std::size_t i = 4 * k;
             reportBuffer_ = {kCommandReportId,
@@ -448,9 +551,16 @@ bool DeviceLink::ReadMemory(std::uint16_t address, std::uint16_t length,
     }
     const std::size_t wanted = std::min<std::size_t>(length, destination.size());
     for (std::size_t k = 0; k < Chunks(length); ++k) {
+        const std::size_t begin = k * kDataBytesPerReport;
+        if (lost_) {
+            // Nothing more is asked of a lost mouse; the rest reads as unanswered.
+            std::fill(destination.begin() + static_cast<std::ptrdiff_t>(std::min(begin, wanted)),
+                      destination.begin() + static_cast<std::ptrdiff_t>(wanted),
+                      std::uint8_t{0xFF});
+            break;
+        }
         BusyAndPump();
         ReadData();
-        const std::size_t begin = k * kDataBytesPerReport;
         for (std::size_t i = 0; i < kDataBytesPerReport && begin + i < wanted; ++i) {
             destination[begin + i] = replyBuffer_[i];
         }
@@ -469,7 +579,7 @@ bool DeviceLink::WriteMemory(std::uint16_t address, std::uint16_t length,
     }
     const std::size_t valid = std::min<std::size_t>(length, source.size());
     auto at = [&](std::size_t i) -> std::uint8_t { return i < valid ? source[i] : 0; };
-    for (std::size_t k = 0; k < Chunks(length); ++k) {
+    for (std::size_t k = 0; k < Chunks(length) && !lost_; ++k) {
         BusyAndPump();
         const std::size_t i = k * kDataBytesPerReport;
         SendData(at(i), at(i + 1), at(i + 2), at(i + 3), at(i + 4), at(i + 5), at(i + 6));

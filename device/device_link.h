@@ -66,6 +66,13 @@ constexpr std::uint8_t ClearBit(std::uint8_t value, int n) {
     return n >= 0 && n < 8 ? static_cast<std::uint8_t>(value & ~(1u << n)) : value;
 }
 
+// A report that failed on a kept handle, with the command the link was carrying out.
+struct ReportFailure {
+    HidResult result;
+    bool fetch = false;  // a data report fetched, rather than a report sent
+    Report command{};    // the last command report sent before it; all zero before any
+};
+
 // What the window does when the link changes state. Every method has an empty default.
 class LinkListener {
   public:
@@ -80,16 +87,21 @@ class LinkListener {
     virtual void StorageMismatch() {}
     // New height of the key-category menu Pnl_Main (only for known chip types).
     virtual void KeyMenuHeightChanged(int /*pixels*/) {}
+    // Every report that failed on a kept handle, as it fails.
+    virtual void ReportFailed(const ReportFailure& /*failure*/) {}
 };
 
 // Outcome of ReadDevInfo, for callers that want to know why nothing was read.
 enum class DevInfoResult {
-    Accepted,             // read cycle requested
-    CommandRefused,       // no command handle or the command was not accepted
-    UnknownChipStorage,   // storage byte neither 0x80 nor 0xC0
-    UnknownMacroStorage,  // Flash chip whose parameter byte 6 has bits 7-6 = 00 or 01
-    Mismatch,             // Str102 shown
-    MouseLeft,            // the mouse left while it was asked; the no-device state is shown
+    Accepted,        // read cycle requested
+    CommandRefused,  // no command handle or the command was not accepted
+    Mismatch,        // Str102 shown
+    MouseLeft,       // the mouse left while it was asked; the no-device state is shown
+    // The mouse is there but an answer of the question (the reply, or a Flash chip's mode byte)
+    // was missing or no answer: refused, noise, or a storage kind other than 0x80 and 0xC0, or
+    // bits 7-6 of the mode byte other than 10 and 11. Its layout is unknown: nothing is read
+    // and the state of ReadFailed is shown.
+    Unanswered,
 };
 
 class DeviceLink {
@@ -131,6 +143,9 @@ class DeviceLink {
     // Examines every interface; keeps the last one that accepted the command probe and the last
     // one that answered the data probe. True only when both handles are valid.
     bool OpenDevice(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t& versionNumber);
+    // The first probe of the last search that failed on an interface with the mouse's IDs and
+    // report length, when one did.
+    const std::optional<HidResult>& ProbeFailure() const { return probeFailure_; }
     // Handler of DevTimer (every kDevTimerIntervalMs). Does nothing while the timer is stopped.
     // Only interfaces that open are counted, so a mouse whose node is there but may not be
     // opened (no udev rule) never raises the count: while no mouse is connected, such a node
@@ -146,16 +161,29 @@ class DeviceLink {
     bool ReFindDev();
     // No-device state: listener, storage kinds cleared, handles dropped, Str100 "\r" Str101 shown.
     void DeviceLost();
-    // Reports sent or fetched on a kept handle that failed, since ForgetFailedReports.
+    // Reports sent or fetched on a kept handle that failed, since ForgetFailedReports; fetches
+    // among them; the first of them.
     int FailedReports() const { return failedReports_; }
-    void ForgetFailedReports() { failedReports_ = 0; }
-    // After a transfer: when reports failed and fewer interfaces are present than when the
-    // mouse was found, it has left. Then the presence timer's own step runs at once (the
-    // no-device state and its notice, the new count kept as LastHidCount) and the result is
-    // true, so that what the transfer got is not taken for what the mouse holds.
+    int FailedFetches() const { return failedFetches_; }
+    const std::optional<ReportFailure>& FirstFailure() const { return firstFailure_; }
+    // Also forgets that the mouse was lost in the last transfer.
+    void ForgetFailedReports();
+    // After a transfer: whether the mouse was lost during it. A report that finds the mouse
+    // unplugged or no longer answering loses it at once (the no-device state with its notice,
+    // the interfaces there then kept as LastHidCount, the handles dropped, so that nothing
+    // further is sent); a transfer whose reports failed while fewer interfaces are present than
+    // when the mouse was found loses it here. Either way the result is true, so that what the
+    // transfer got is not taken for what the mouse holds.
     bool MouseLeft();
-    // Drops both handles without any notice (window closing).
+    // The mouse is there, but a read of it had answers missing or not answers: the no-device
+    // state as for a lost mouse, with a notice saying which (Str452 noise, Str453 no answer)
+    // instead of Str100; it is found again when it is plugged in again.
+    void ReadFailed();
+    // Drops both handles without any notice.
     void CloseDevice();
+    // The window closes: drops both handles, gives up a report still waiting for the device and
+    // sends nothing more.
+    void Shutdown();
 
     // --- Identity ---
     DevInfoResult ReadDevInfo();
@@ -199,6 +227,19 @@ class DeviceLink {
     void MicroDelay(std::uint64_t micros);
 
   private:
+    // One report on `handle`; a fetch whose answer is not the report asked for fails as noise
+    // and leaves `report` as it was.
+    HidResult Exchange(const HidHandle& handle, Report& report, bool fetch);
+    // A probe of an interface the search examines: not counted, answer not looked at.
+    HidResult Probe(const HidHandle& handle, Report& report, bool fetch);
+    void Failed(const HidResult& result, bool fetch);
+    // The answer just fetched came, but says what the mouse cannot: it fails as noise.
+    void RejectAnswer();
+    // The mouse lost in this transfer: the no-device state with the given notice, the
+    // interfaces there now kept as the last count.
+    void Lose(const std::string& notice);
+    void NoDeviceState(const std::string& notice);
+    std::string NoDeviceNotice() const;
     bool ReadSectionImpl(std::uint8_t section, std::uint8_t offset, std::uint8_t length,
                          std::span<std::uint8_t> destination, bool busy);
     void BusyAndPump();
@@ -222,6 +263,13 @@ class DeviceLink {
     int lastHidCount_ = 0;
     int foundAmong_ = 0;  // interfaces that opened in the search that found the mouse
     int failedReports_ = 0;
+    int failedFetches_ = 0;
+    std::optional<ReportFailure> firstFailure_;
+    std::optional<HidResult> probeFailure_;
+    Report lastCommand_{};
+    bool lost_ = false;  // in the transfer since ForgetFailedReports
+    bool shutDown_ = false;
+    HidDevice* waiting_ = nullptr;  // the device a report call waits for, held by the call
     int identityReportsFailed_ = 0;
     bool lostNoticeShown_ = false;  // since the mouse was last found
     bool timerBusy_ = false;
@@ -234,7 +282,8 @@ class DeviceLink {
     std::array<std::uint8_t, kDataBytesPerReport> replyBuffer_{};
 };
 
-// The link's English texts (Str100, Str101, Str102) for tools without language tables.
+// The link's English texts (Str100 to Str102, Str452, Str453) for tools without language
+// tables.
 const res::StringTable& EnglishLinkTexts();
 
 }  // namespace kelv::device

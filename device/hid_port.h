@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,18 +23,48 @@ struct HidAttributes {
     std::uint16_t release = 0;
 };
 
-// One opened HID interface. Closing is destruction. Every call fails cleanly (false) once the
-// device is gone; none may block for long.
+// Why a report did not go through. Callers act on the cause: a device that is gone or stopped
+// answering is not asked again, and the user is told which it was.
+enum class HidFault : std::uint8_t {
+    None,
+    Refused,    // the device or the system said no (a stall, a wrong report, no such report)
+    Unplugged,  // the device has left the bus
+    Stopped,    // no answer within the system's time limit
+    Noise,      // an answer came, but not a report of the kind asked for
+    Abandoned,  // given up by this program while it waited (the program is closing)
+};
+
+// The outcome of one report; `osError` is the system's error number where there was one.
+struct HidResult {
+    HidFault fault = HidFault::None;
+    int osError = 0;
+    explicit operator bool() const { return fault == HidFault::None; }
+    friend bool operator==(const HidResult&, const HidResult&) = default;
+};
+inline constexpr HidResult kHidOk{};
+// The device is not there to be asked again: what follows it would cost the same.
+constexpr bool DeviceGone(HidFault fault) {
+    return fault == HidFault::Unplugged || fault == HidFault::Stopped;
+}
+
+// One opened HID interface. Closing is destruction. Every call fails cleanly once the device is
+// gone. A report call may wait as long as the system lets the device answer (seconds); meanwhile
+// it runs the pump it was given, on the calling thread.
 class HidDevice {
   public:
     virtual ~HidDevice() = default;
     virtual bool GetAttributes(HidAttributes& out) = 0;
     // Length in bytes of the longest feature report, report ID byte included.
     virtual bool GetFeatureReportLength(std::uint16_t& out) = 0;
-    // Sends a feature report; true when the device accepted all of it.
-    virtual bool SetFeature(const Report& report) = 0;
-    // report[0] names the report to fetch; on success the reply (ID first) replaces the buffer.
-    virtual bool GetFeature(Report& report) = 0;
+    // Sends a feature report; success when the device accepted all of it.
+    virtual HidResult SetFeature(const Report& report) = 0;
+    // report[0] names the report to fetch; on success the reply (ID first) replaces the buffer,
+    // which is left as it was otherwise. A reply of another length is Noise.
+    virtual HidResult GetFeature(Report& report) = 0;
+    // Runs while a report call waits for the device, so that a window keeps painting.
+    virtual void SetPump(std::function<void()> /*pump*/) {}
+    // Ends the wait of a report call now (from inside its pump): it fails as Abandoned.
+    virtual void Abandon() {}
 };
 
 // A row of the diagnostic listing.

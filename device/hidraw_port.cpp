@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "device/report_descriptor.h"
 #include "io/file_io.h"
@@ -121,17 +127,132 @@ std::uint16_t FeatureLengthFromSysfs(const fs::path& hidDeviceLink,
     return FeatureReportByteLength({data, bytes.size()});
 }
 
+// Repeats a call the kernel interrupted; -1 with errno otherwise.
+int IoctlRetrying(HidrawSyscalls& sys, int fd, unsigned long request, void* argument) {
+    int result;
+    do {
+        result = sys.Ioctl(fd, request, argument);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// The feature-report calls of one node, made on a thread of their own. What the thread uses is
+// shared with it, so that a call given up may finish in the kernel after the device is gone;
+// the last of the two to let go closes the node.
+class Worker {
+  public:
+    // Throws std::system_error when no thread can be made; the node then stays the caller's.
+    Worker(HidrawSyscalls& sys, int fd) : state_(std::make_shared<State>(sys, fd)) {
+        thread_ = std::thread([state = state_] { Run(*state); });
+        state_->ownsNode = true;
+    }
+    ~Worker() {
+        bool busy;
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stop = true;
+            busy = state_->pending;
+        }
+        state_->wake.notify_one();
+        // A call still in the kernel is not waited for: the thread ends after it.
+        if (busy) {
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    struct Outcome {
+        int result = -1;
+        int error = 0;
+        bool abandoned = false;
+    };
+
+    // Hands the call to the thread and pumps until it returns or `abandoned` is set.
+    Outcome Call(unsigned long request, Report& buffer, const std::function<void()>& pump,
+                 const std::atomic<bool>& abandoned) {
+        std::unique_lock lock(state_->mutex);
+        state_->request = request;
+        state_->buffer = buffer;
+        state_->pending = true;
+        state_->wake.notify_one();
+        while (state_->pending) {
+            if (state_->done.wait_for(lock, kPumpInterval, [&] { return !state_->pending; })) break;
+            lock.unlock();
+            pump();
+            lock.lock();
+            if (abandoned && state_->pending) return {-1, 0, true};
+        }
+        buffer = state_->buffer;
+        return {state_->result, state_->error, false};
+    }
+
+  private:
+    // Often enough for a busy animation; a call that the device answers at once pumps nothing.
+    static constexpr std::chrono::milliseconds kPumpInterval{10};
+
+    struct State {
+        State(HidrawSyscalls& s, int f) : sys(s), fd(f) {}
+        ~State() {
+            if (ownsNode) sys.Close(fd);
+        }
+        HidrawSyscalls& sys;
+        const int fd;
+        bool ownsNode = false;
+        std::mutex mutex;
+        std::condition_variable wake;  // a call to make, or the end
+        std::condition_variable done;  // the call returned
+        bool pending = false;
+        bool stop = false;
+        unsigned long request = 0;
+        Report buffer{};
+        int result = -1;
+        int error = 0;
+    };
+
+    static void Run(State& state) {
+        std::unique_lock lock(state.mutex);
+        for (;;) {
+            state.wake.wait(lock, [&] { return state.pending || state.stop; });
+            if (!state.pending) return;
+            const unsigned long request = state.request;
+            Report buffer = state.buffer;
+            lock.unlock();
+            const int result = IoctlRetrying(state.sys, state.fd, request, buffer.data());
+            const int error = result < 0 ? errno : 0;
+            lock.lock();
+            state.buffer = buffer;
+            state.result = result;
+            state.error = error;
+            state.pending = false;
+            state.done.notify_one();
+        }
+    }
+
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
 class HidrawDevice : public HidDevice {
   public:
-    HidrawDevice(HidrawSyscalls& sys, int fd, fs::path sysfsDevice)
-        : sys_(sys), fd_(fd), sysfsDevice_(std::move(sysfsDevice)) {}
-    ~HidrawDevice() override { sys_.Close(fd_); }
+    HidrawDevice(HidrawSyscalls& sys, Clock& clock, int fd, fs::path sysfsDevice)
+        : sys_(sys), clock_(clock), fd_(fd), sysfsDevice_(std::move(sysfsDevice)) {}
+    ~HidrawDevice() override {
+        // With a worker the node is its to close, after any call still in the kernel.
+        if (worker_) {
+            worker_.reset();
+        } else {
+            sys_.Close(fd_);
+        }
+    }
     HidrawDevice(const HidrawDevice&) = delete;
     HidrawDevice& operator=(const HidrawDevice&) = delete;
 
     bool GetAttributes(HidAttributes& out) override {
         hidraw_devinfo info{};
-        if (Call(HIDIOCGRAWINFO, &info) < 0) return false;
+        if (IoctlRetrying(sys_, fd_, HIDIOCGRAWINFO, &info) < 0) return false;
         out.vendorId = static_cast<std::uint16_t>(info.vendor);
         out.productId = static_cast<std::uint16_t>(info.product);
         out.release = ReleaseFromSysfs(sysfsDevice_);
@@ -143,43 +264,99 @@ class HidrawDevice : public HidDevice {
         return out != 0;
     }
 
-    bool SetFeature(const Report& report) override {
+    HidResult SetFeature(const Report& report) override {
         Report buffer = report;
-        return Call(HIDIOCSFEATURE(kReportLength), buffer.data()) ==
-               static_cast<int>(kReportLength);
+        int sent = 0;
+        if (const HidResult failed = Call(HIDIOCSFEATURE(kReportLength), buffer, sent); !failed)
+            return failed;
+        return sent == static_cast<int>(kReportLength) ? kHidOk : HidResult{HidFault::Refused, 0};
     }
 
-    bool GetFeature(Report& report) override {
+    HidResult GetFeature(Report& report) override {
         Report buffer = report;
-        const int got = Call(HIDIOCGFEATURE(kReportLength), buffer.data());
-        if (got < 1 || got > static_cast<int>(kReportLength)) return false;
+        int got = 0;
+        if (const HidResult failed = Call(HIDIOCGFEATURE(kReportLength), buffer, got); !failed)
+            return failed;
+        // The kernel says how much the device sent: a report of another length is not the one
+        // asked for.
+        if (got != static_cast<int>(kReportLength)) return {HidFault::Noise, 0};
         report = buffer;
-        return true;
+        return kHidOk;
     }
+
+    void SetPump(std::function<void()> pump) override { pump_ = std::move(pump); }
+    void Abandon() override { abandoned_ = true; }
 
   private:
-    int Call(unsigned long request, void* argument) {
-        int result;
-        do {
-            result = sys_.Ioctl(fd_, request, argument);
-        } while (result < 0 && errno == EINTR);
+    // One feature-report ioctl; `count` is what it returned.
+    HidResult Call(unsigned long request, Report& buffer, int& count) {
+        if (abandoned_) return {HidFault::Abandoned, 0};
+        const std::uint64_t start = clock_.NowMicros();
+        int error = 0;
+        if (pump_ && !worker_ && !noWorker_) {
+            try {
+                worker_ = std::make_unique<Worker>(sys_, fd_);
+            } catch (const std::system_error&) {
+                noWorker_ = true;  // the calls block the caller, as they would without a pump
+            }
+        }
+        if (worker_) {
+            const Worker::Outcome outcome = worker_->Call(request, buffer, pump_, abandoned_);
+            if (outcome.abandoned) return {HidFault::Abandoned, 0};
+            count = outcome.result;
+            error = outcome.error;
+        } else {
+            count = IoctlRetrying(sys_, fd_, request, buffer.data());
+            if (count < 0) error = errno;
+        }
+        if (count >= 0) return kHidOk;
+        const HidResult result = ClassifyHidrawError(error, clock_.NowMicros() - start);
+        if (result.fault == HidFault::Refused && error == EIO && Leaving())
+            return {HidFault::Unplugged, ENODEV};
         return result;
     }
 
+    // uhid fails a request with EIO when its device answers with an error, and also for a
+    // moment after the device has gone, before hidraw lets go of the node and says ENODEV: a
+    // quick EIO waits that moment out, so that a mouse pulled out is not taken for one that
+    // refuses (which would carry on, report after report, into a device that is not there).
+    bool Leaving() {
+        constexpr std::uint64_t kStepMicros = 2000;
+        hidraw_devinfo info{};
+        for (std::uint64_t waited = 0;; waited += kStepMicros) {
+            if (IoctlRetrying(sys_, fd_, HIDIOCGRAWINFO, &info) < 0 && errno == ENODEV) return true;
+            if (waited >= kHidrawLeavingMicros) return false;
+            clock_.SleepMicros(kStepMicros);
+        }
+    }
+
     HidrawSyscalls& sys_;
+    Clock& clock_;
     int fd_;
     fs::path sysfsDevice_;
+    std::function<void()> pump_;
+    std::atomic<bool> abandoned_ = false;
+    std::unique_ptr<Worker> worker_;
+    bool noWorker_ = false;
 };
 
 }  // namespace
 
 HidrawSyscalls& RealHidrawSyscalls() {
-    static RealSyscalls sys;
-    return sys;
+    // Never destroyed: a call given up at exit may still return from the kernel into it.
+    static RealSyscalls* const sys = new RealSyscalls;
+    return *sys;
 }
 
-HidrawPort::HidrawPort(HidrawRoots roots, HidrawSyscalls& sys)
-    : roots_(std::move(roots)), sys_(sys) {}
+HidResult ClassifyHidrawError(int error, std::uint64_t waitedMicros) {
+    if (error == ENODEV) return {HidFault::Unplugged, error};
+    if (error == ETIMEDOUT || waitedMicros >= kHidrawLongWaitMicros)
+        return {HidFault::Stopped, error};
+    return {HidFault::Refused, error};
+}
+
+HidrawPort::HidrawPort(HidrawRoots roots, HidrawSyscalls& sys, Clock* clock)
+    : roots_(std::move(roots)), sys_(sys), clock_(clock ? *clock : systemClock_) {}
 
 std::vector<std::string> HidrawPort::ListInterfaces() {
     std::vector<std::pair<long, std::string>> nodes;
@@ -204,7 +381,7 @@ std::unique_ptr<HidDevice> HidrawPort::Open(const std::string& path) {
     if (fd < 0) return nullptr;
     const fs::path sysfsDevice =
         fs::path(roots_.sysfs) / "class" / "hidraw" / fs::path(path).filename() / "device";
-    return std::make_unique<HidrawDevice>(sys_, fd, sysfsDevice);
+    return std::make_unique<HidrawDevice>(sys_, clock_, fd, sysfsDevice);
 }
 
 std::vector<HidInterfaceInfo> HidrawPort::Describe() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/hid_port.h"
+#include "device/host.h"
 
 namespace kelv::device {
 
@@ -27,12 +28,26 @@ struct HidrawRoots {
     std::string dev = "/dev";    // holds hidrawN
 };
 
+// A feature-report ioctl that fails after this long has waited for a device that did not
+// answer (uhid gives up with EIO after 5 s, usbhid with ETIMEDOUT).
+inline constexpr std::uint64_t kHidrawLongWaitMicros = 1000000;
+
+// How long a quick EIO waits for the node to say the device has gone (see Leaving()).
+inline constexpr std::uint64_t kHidrawLeavingMicros = 100000;
+
+// What an errno from a feature-report ioctl means, given how long the call waited.
+HidResult ClassifyHidrawError(int error, std::uint64_t waitedMicros);
+
 // Paths are "<dev>/hidrawN". Vendor and product come from HIDIOCGRAWINFO; the release from the
 // bcdDevice of the USB device above the HID device in sysfs (0 for other buses); the feature
-// report length from the node's report_descriptor in sysfs.
+// report length from the node's report_descriptor in sysfs. A device given a pump makes its
+// feature-report ioctls on a thread of its own and runs the pump while the kernel waits (up to
+// its timeout); a call given up then finishes in the kernel, and the node is closed after it.
 class HidrawPort : public HidPort {
   public:
-    explicit HidrawPort(HidrawRoots roots = {}, HidrawSyscalls& sys = RealHidrawSyscalls());
+    // `clock` times the calls that fail; the machine's clock when none is given.
+    explicit HidrawPort(HidrawRoots roots = {}, HidrawSyscalls& sys = RealHidrawSyscalls(),
+                        Clock* clock = nullptr);
     std::vector<std::string> ListInterfaces() override;
     std::unique_ptr<HidDevice> Open(const std::string& path) override;
     std::vector<HidInterfaceInfo> Describe() override;
@@ -40,6 +55,8 @@ class HidrawPort : public HidPort {
   private:
     HidrawRoots roots_;
     HidrawSyscalls& sys_;
+    SystemClock systemClock_;
+    Clock& clock_;
 };
 
 }  // namespace kelv::device

@@ -1,6 +1,7 @@
 #include "device/virtual_mouse.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace kelv::device {
@@ -52,14 +53,18 @@ class MouseInterface : public HidDevice {
         out = static_cast<std::uint16_t>(kReportLength);
         return true;
     }
-    bool SetFeature(const Report& report) override {
-        return Alive() && mouse_.HandleSetFeature(iface_, report);
+    HidResult SetFeature(const Report& report) override {
+        if (!Alive()) return kGone;
+        return mouse_.HandleSetFeature(iface_, report);
     }
-    bool GetFeature(Report& report) override {
-        return Alive() && mouse_.HandleGetFeature(iface_, report);
+    HidResult GetFeature(Report& report) override {
+        if (!Alive()) return kGone;
+        return mouse_.HandleGetFeature(iface_, report);
     }
 
   private:
+    // As hidraw answers on a node whose device has left.
+    static constexpr HidResult kGone{HidFault::Unplugged, ENODEV};
     bool Alive() { return mouse_.Generation() == generation_ && mouse_.Present(); }
     LiveCount live_;
     VirtualMouse& mouse_;
@@ -80,10 +85,10 @@ class OtherInterface : public HidDevice {
         out = iface_.featureReportLength;
         return true;
     }
-    bool SetFeature(const Report&) override { return true; }
-    bool GetFeature(Report& report) override {
+    HidResult SetFeature(const Report&) override { return kHidOk; }
+    HidResult GetFeature(Report& report) override {
         std::fill(report.begin() + 1, report.end(), std::uint8_t{0});
-        return true;
+        return kHidOk;
     }
 
   private:
@@ -99,14 +104,14 @@ std::string FormatExchange(const VirtualExchange& exchange) {
     if (exchange.get && !exchange.accepted) {
         char id[4];
         std::snprintf(id, sizeof id, " %02X", exchange.request[0]);
-        return line + id + " failed";
+        return line + id + (exchange.timedOut ? " timed out" : " failed");
     }
     for (const std::uint8_t b : bytes) {
         char text[4];
         std::snprintf(text, sizeof text, " %02X", b);
         line += text;
     }
-    if (!exchange.accepted) line += " refused";
+    if (!exchange.accepted) line += exchange.timedOut ? " timed out" : " refused";
     return line;
 }
 
@@ -190,15 +195,28 @@ void VirtualMouse::Record(const VirtualExchange& entry) {
     }
 }
 
-bool VirtualMouse::HandleSetFeature(int iface, const Report& report) {
-    if (!Present()) return false;
+bool VirtualMouse::Hung() const {
+    return options_.faults.hangAfterReports > 0 && reports_ >= options_.faults.hangAfterReports;
+}
+
+HidResult VirtualMouse::TimeOut(VirtualExchange entry) {
+    timeoutStarts_.push_back(clock_.NowMicros());
+    clock_.SleepMicros(options_.timeoutMicros);
+    entry.timedOut = true;
+    Record(entry);
+    return {HidFault::Stopped, ETIMEDOUT};
+}
+
+HidResult VirtualMouse::HandleSetFeature(int iface, const Report& report) {
+    if (!Present()) return {HidFault::Unplugged, ENODEV};
     VirtualExchange entry{iface, false, report, {}, false};
+    if (Hung()) return TimeOut(entry);
     // A refused command report changes nothing, like one the mouse never took.
     const bool refused =
         report[0] == kCommandId && ++commands_ == options_.faults.refuseCommandNumber;
     entry.accepted = !refused && Accept(iface, report);
     Record(entry);
-    return entry.accepted;
+    return entry.accepted ? kHidOk : HidResult{HidFault::Refused, EPIPE};
 }
 
 bool VirtualMouse::Accept(int iface, const Report& r) {
@@ -287,10 +305,11 @@ bool VirtualMouse::Accept(int iface, const Report& r) {
     }
 }
 
-bool VirtualMouse::HandleGetFeature(int iface, Report& report) {
-    if (!Present()) return false;
-    ++fetches_;
+HidResult VirtualMouse::HandleGetFeature(int iface, Report& report) {
+    if (!Present()) return {HidFault::Unplugged, ENODEV};
     VirtualExchange entry{iface, true, report, {}, false};
+    if (Hung()) return TimeOut(entry);
+    ++fetches_;
     const bool dataInterface = !options_.separateInterfaces || iface == 1;
     const VirtualMouseFaults& faults = options_.faults;
     if (report[0] == kDataId && dataInterface) {
@@ -308,6 +327,9 @@ bool VirtualMouse::HandleGetFeature(int iface, Report& report) {
                 noise_ = noise_ * 1103515245u + 12345u;
                 reply[i] = static_cast<std::uint8_t>(noise_ >> 16);
             }
+            // Noise is no report at all: eight bytes that began with the data report's ID would
+            // be a (wrong) answer, which nothing can tell from a right one.
+            if (reply[0] == kDataId) reply[0] = static_cast<std::uint8_t>(~kDataId);
         }
         // A failed fetch still uses up its chunk, as a lost reply would.
         entry.accepted = !faults.failAllFetches && fetches_ != faults.failFetchNumber;
@@ -317,7 +339,7 @@ bool VirtualMouse::HandleGetFeature(int iface, Report& report) {
         }
     }
     Record(entry);
-    return entry.accepted;
+    return entry.accepted ? kHidOk : HidResult{HidFault::Refused, EPIPE};
 }
 
 // --- Port ---

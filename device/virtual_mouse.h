@@ -20,15 +20,19 @@
 namespace kelv::device {
 
 inline constexpr std::uint64_t kDefaultRestartMicros = 1500000;
+// How long a request waits for a mouse that does not answer, as the kernel's HID drivers do.
+inline constexpr std::uint64_t kDefaultTimeoutMicros = 5000000;
 
 struct VirtualMouseFaults {
     std::set<std::uint8_t> refusedCommands;  // command codes whose report is not accepted
     int refuseCommandNumber = 0;             // the Nth command report (1-based) is not accepted
     bool failAllFetches = false;
-    int failFetchNumber = 0;      // the Nth data fetch (1-based) fails; 0 = none
-    int vanishAfterReports = 0;   // leaves the bus for good after N reports; 0 = never
+    int failFetchNumber = 0;     // the Nth data fetch (1-based) fails; 0 = none
+    int vanishAfterReports = 0;  // leaves the bus for good after N reports; 0 = never
+    // Noise: eight bytes that are not a data report (their first is never its ID).
     bool garbageReplies = false;  // fetches answer noise
     int garbageFetchNumber = 0;   // the Nth fetch (1-based) answers noise; 0 = none
+    int hangAfterReports = 0;     // answers nothing after N reports, staying on the bus; 0 = never
 };
 
 struct VirtualMouseOptions {
@@ -39,6 +43,8 @@ struct VirtualMouseOptions {
     // Commands on one interface and data on another.
     bool separateInterfaces = false;
     std::uint64_t restartMicros = kDefaultRestartMicros;
+    // A request the mouse does not answer fails after this long.
+    std::uint64_t timeoutMicros = kDefaultTimeoutMicros;
     // Record every report in Log(); long-running demos may turn it off.
     bool keepLog = true;
     VirtualMouseFaults faults;
@@ -51,11 +57,13 @@ struct VirtualExchange {
     Report request{};   // what the host sent / asked for
     Report reply{};     // what the mouse answered to a fetch
     bool accepted = false;
+    bool timedOut = false;  // no answer: the request failed after the timeout
 };
 
 // One line of the report log: "> 40 05 01 08 01 04 00 00" for a report received, "< 41 ..."
-// for a fetch answered; " refused" after a report not accepted, and "< 41 failed" for a fetch
-// left unanswered. Hex digits are upper-case; no line break.
+// for a fetch answered; " refused" after a report not accepted, "< 41 failed" for a fetch
+// refused, and " timed out" after a report or fetch ("< 41 timed out") left unanswered. Hex
+// digits are upper-case; no line break.
 std::string FormatExchange(const VirtualExchange& exchange);
 
 class VirtualMouse {
@@ -87,9 +95,9 @@ class VirtualMouse {
     std::uint64_t Generation() const { return generation_; }
     int InterfaceCount() const { return options_.separateInterfaces ? 2 : 1; }
 
-    // The device side of one report on interface `iface`; false = not accepted.
-    bool HandleSetFeature(int iface, const Report& report);
-    bool HandleGetFeature(int iface, Report& report);
+    // The device side of one report on interface `iface`, as the kernel would tell it.
+    HidResult HandleSetFeature(int iface, const Report& report);
+    HidResult HandleGetFeature(int iface, Report& report);
 
     const std::vector<VirtualExchange>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
@@ -101,11 +109,16 @@ class VirtualMouse {
     // Reports and command reports handled so far, for arming a fault N reports from now.
     int ReportCount() const { return reports_; }
     int CommandCount() const { return commands_; }
+    // When each request that waited for the timeout began (clock time).
+    const std::vector<std::uint64_t>& TimeoutStarts() const { return timeoutStarts_; }
 
   private:
     bool Accept(int iface, const Report& report);
     void Vanish();
     void Record(const VirtualExchange& entry);
+    bool Hung() const;
+    // Waits the timeout, logs the request as unanswered and fails it.
+    HidResult TimeOut(VirtualExchange entry);
 
     Clock& clock_;
     VirtualMouseOptions options_;
@@ -129,6 +142,7 @@ class VirtualMouse {
     int reports_ = 0;
     int commands_ = 0;
     int fetches_ = 0;
+    std::vector<std::uint64_t> timeoutStarts_;
     std::uint32_t noise_ = 0x2545F491u;
     std::vector<VirtualExchange> log_;
     std::function<void(const VirtualExchange&)> listener_;

@@ -13,6 +13,9 @@ namespace kelv::device {
 
 namespace {
 
+// A minute is longer than any system waits for a device.
+constexpr unsigned kMaxTimeoutMs = 60000;
+
 constexpr VirtualMouseSwitch kSwitches[] = {
     {"--virtual-mouse", "FILE", true,
      "talk to a virtual mouse instead of hardware; with FILE its\nstate is kept in FILE between "
@@ -27,6 +30,12 @@ constexpr VirtualMouseSwitch kSwitches[] = {
     {"--virtual-vanish-after", "N", false, "the virtual mouse leaves the bus after N reports"},
     {"--virtual-refuse", "N", false, "the virtual mouse refuses the Nth command report"},
     {"--virtual-garbage", "N", false, "the Nth fetch from the virtual mouse answers noise"},
+    {"--virtual-hang-after", "N", false,
+     "the virtual mouse answers nothing after N reports; each\nlater request fails after the "
+     "timeout"},
+    {"--virtual-timeout-ms", "MS", false,
+     "how long a request waits for a virtual mouse that does not\nanswer (default 5000, as the "
+     "kernel)"},
 };
 
 // "--name=value" or "--name value"; nullopt when args[i] is not the option, an empty optional
@@ -143,7 +152,8 @@ OptionResult TakeVirtualMouseOption(std::span<const std::string> args, std::size
         int VirtualMouseRequest::*count;
     } faults[] = {{"--virtual-vanish-after", &VirtualMouseRequest::vanishAfter},
                   {"--virtual-refuse", &VirtualMouseRequest::refuseCommand},
-                  {"--virtual-garbage", &VirtualMouseRequest::garbageFetch}};
+                  {"--virtual-garbage", &VirtualMouseRequest::garbageFetch},
+                  {"--virtual-hang-after", &VirtualMouseRequest::hangAfter}};
     for (const auto& fault : faults) {
         if (auto value = TakeValue(args, i, fault.name)) {
             const auto n = ParseNumber(*value, 1, 1000000000);
@@ -154,6 +164,15 @@ OptionResult TakeVirtualMouseOption(std::span<const std::string> args, std::size
             request.*fault.count = static_cast<int>(*n);
             return OptionResult::Taken;
         }
+    }
+    if (auto value = TakeValue(args, i, "--virtual-timeout-ms")) {
+        request.timeoutMs = ParseNumber(*value, 0, kMaxTimeoutMs);
+        if (!request.timeoutMs) {
+            error = "--virtual-timeout-ms takes a number of milliseconds 0.." +
+                    std::to_string(kMaxTimeoutMs);
+            return OptionResult::Error;
+        }
+        return OptionResult::Taken;
     }
     return OptionResult::NotMine;
 }
@@ -170,7 +189,9 @@ std::string CheckVirtualMouseRequest(const VirtualMouseRequest& request) {
                    {!request.logFile.empty(), "--virtual-log"},
                    {request.vanishAfter > 0, "--virtual-vanish-after"},
                    {request.refuseCommand > 0, "--virtual-refuse"},
-                   {request.garbageFetch > 0, "--virtual-garbage"}};
+                   {request.garbageFetch > 0, "--virtual-garbage"},
+                   {request.hangAfter > 0, "--virtual-hang-after"},
+                   {request.timeoutMs.has_value(), "--virtual-timeout-ms"}};
     for (const auto& option : shaping) {
         if (option.given) return std::string(option.name) + " needs --virtual-mouse";
     }
@@ -190,6 +211,8 @@ std::unique_ptr<VirtualSession> VirtualSession::Open(const VirtualMouseRequest& 
     options.faults.vanishAfterReports = request.vanishAfter;
     options.faults.refuseCommandNumber = request.refuseCommand;
     options.faults.garbageFetchNumber = request.garbageFetch;
+    options.faults.hangAfterReports = request.hangAfter;
+    if (request.timeoutMs) options.timeoutMicros = std::uint64_t{*request.timeoutMs} * 1000;
     session->mouse_ = std::make_unique<VirtualMouse>(clock, image, options);
     if (!request.file.empty()) {
         bool missing = false;

@@ -29,6 +29,9 @@ struct VirtualMouseRequest {
     int vanishAfter = 0;    // the mouse leaves the bus after this many reports
     int refuseCommand = 0;  // the Nth command report is refused
     int garbageFetch = 0;   // the Nth fetch answers noise
+    int hangAfter = 0;      // the mouse answers nothing after this many reports
+    // How long an unanswered request waits before it fails; the kernel's 5 s when not given.
+    std::optional<unsigned> timeoutMs;
 };
 
 // One of the options, for help texts and command listings.

@@ -25,9 +25,6 @@ class RecordingInput;
 
 class MacroPageView : public QObject {
   public:
-    // The start of the window's title while a recording runs.
-    static inline const QString kRecordingTitle = QStringLiteral("Recording macro - ");
-
     MacroPageView(PageHost& host, config::PageContext& context, keys::ButtonEditor& editor,
                   config::TransferService& transfer);
     ~MacroPageView() override;
@@ -61,6 +58,9 @@ class MacroPageView : public QObject {
     // and the states the layout may have reset.
     void ShowPanels();
     bool InsertPanelOpen() const { return page_.InsertPanelOpen(); }
+    // The window's title says in the window's language that a recording runs, so on every
+    // page and in the task bar while minimized.
+    void ShowTitle();
 
     // Handlers.
     void LB_MacroNameClick(int row);
@@ -123,6 +123,9 @@ class MacroPageView : public QObject {
     bool onInsertStart_ = false;
     bool bound_ = false;
     bool cleared_ = false;  // the lists were emptied for a mouse that left
+    // The window's own title while a recording's title stands in for it.
+    QString plainTitle_;
+    bool recordingTitle_ = false;
 };
 
 }  // namespace kelv::app

@@ -10,11 +10,12 @@ namespace kelv::app {
 
 class UpdatePageView {
   public:
-    UpdatePageView(PageHost& host, config::PageContext& context, config::TransferService& transfer)
-        : host_(host), page_(context, transfer) {}
+    UpdatePageView(PageHost& host, config::PageContext& context, config::TransferService& transfer);
 
     config::UpdatePage& Page() { return page_; }
     void Register(ControlRoutes& routes);
+    // The page's controls are built: their captions' room and alignment.
+    void Bind();
     // The page switch opened the Update page: the file chosen before is forgotten.
     void Opened();
     void Btn_LoadBINClick();

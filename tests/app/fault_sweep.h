@@ -1,9 +1,12 @@
 // Runs one transfer of the window over and over on the virtual mouse, each time with one fault:
-// the mouse leaving the bus after its Nth report, refusing its Nth command report, or answering
-// its Nth fetch with noise, for every N the transfer reaches. After each run the window must be
-// usable (no busy pop-up, pages uncovered, presence timer running), in its no-device view with
-// the notice when the mouse left, able to find the mouse again and read exactly what it holds,
-// and the files in its folder must be as they were.
+// the mouse leaving the bus after its Nth report, refusing its Nth command report, answering its
+// Nth fetch with noise, or answering nothing after its Nth report, for every N the transfer
+// reaches. A hung mouse costs one timeout and ends the transfer within a second after it. After
+// each run the window must be usable (no busy pop-up, pages uncovered, presence timer running), in
+// its no-device view with the notice when the mouse left, never showing noise as the mouse's, able
+// to find the mouse again and read exactly what it holds, and the files in its folder must be as
+// they were. A run that ends connected with nothing said must leave the mouse as the run without a
+// fault does.
 #pragma once
 
 #include <QListWidget>
@@ -70,7 +73,7 @@ class Watchdog {
     std::thread thread_;
 };
 
-enum class Fault { Vanish, Refuse, Garbage };
+enum class Fault { Vanish, Refuse, Garbage, Hang };
 
 inline const char* FaultName(Fault fault) {
     switch (fault) {
@@ -80,6 +83,8 @@ inline const char* FaultName(Fault fault) {
             return "refuse command N";
         case Fault::Garbage:
             return "garbage from fetch N";
+        case Fault::Hang:
+            return "hang after report N";
     }
     return "";
 }
@@ -291,8 +296,22 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
             case Fault::Garbage:
                 mouse.Faults().garbageFetchNumber = before.fetches + n;
                 break;
+            case Fault::Hang:
+                mouse.Faults().hangAfterReports = before.reports + n;
+                break;
         }
+        const std::size_t timeoutsBefore = mouse.TimeoutStarts().size();
         c.run(*this);
+        const std::size_t timeouts = mouse.TimeoutStarts().size() - timeoutsBefore;
+        if (n == 0) {
+            noticesWithoutFault_ = prompt.messages.size();
+            expectedParameter_ = mouse.Parameter();
+            expectedProfile_ = mouse.Profile();
+            expectedMemory_ = mouse.Memory();
+        }
+        const bool asWithoutFault = mouse.Parameter() == expectedParameter_ &&
+                                    mouse.Profile() == expectedProfile_ &&
+                                    mouse.Memory() == expectedMemory_;
         const Traffic after = Now();
         last_ = {after.reports - before.reports, after.commands - before.commands,
                  after.fetches - before.fetches};
@@ -300,7 +319,21 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
         EXPECT_EQ(Files(), filesBefore) << "a file changed";
 
         std::string outcome;
-        if (n != 0 && fault == Fault::Vanish) {
+        if (timeouts > 0) {
+            // A hung mouse costs one timeout and is lost at once, as one that left: it stays on
+            // the bus, so no tick would see it go.
+            EXPECT_EQ(timeouts, 1u);
+            const std::uint64_t cost = clock.now - mouse.TimeoutStarts()[timeoutsBefore];
+            EXPECT_LE(cost, mouse.Options().timeoutMicros + 1000000);
+            longestAfterHang_ = std::max(longestAfterHang_, cost);
+            EXPECT_FALSE(Window().Link().Connected());
+            EXPECT_TRUE(Window().State().deviceLostView);
+            EXPECT_TRUE(Shown("Disable"));
+            // The notice once for the hang, beside the one a restart gives.
+            EXPECT_LE(prompt.messages.size(), noticesWithoutFault_ + 1);
+            for (const QString& m : prompt.messages) EXPECT_EQ(m, Notice()) << "the mouse hung";
+            outcome = "no-device view with the notice";
+        } else if (n != 0 && fault == Fault::Vanish) {
             // The next tick of the presence timer sees it gone, if the transfer did not.
             Tick();
             EXPECT_FALSE(Window().Link().Connected());
@@ -325,6 +358,19 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
             if (n == 0) {
                 EXPECT_TRUE(inStep) << "without a fault";
             }
+        }
+        // Connected in the normal view with nothing said is the window's success: the mouse
+        // must then hold what the run without a fault leaves.
+        const bool silentSuccess = Window().Link().Connected() &&
+                                   !Window().State().deviceLostView && prompt.messages.empty();
+        if (silentSuccess && !asWithoutFault) {
+            ADD_FAILURE() << "connected with nothing said, but the mouse differs from the run "
+                             "without a fault";
+            outcome += ", mouse differs from the run without a fault";
+        }
+        // Noise is never taken for what the mouse holds.
+        if (fault == Fault::Garbage && n != 0) {
+            EXPECT_NE(outcome, "connected, window and mouse differ");
         }
         for (const QString& m : prompt.messages) {
             if (m.startsWith(T(services.language, "Str100"))) continue;
@@ -370,12 +416,14 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
             int tried = 0;
             std::map<std::string, int> outcomes;
         };
-        std::array<Row, 3> rows{
-            {{Fault::Vanish, 0, {}}, {Fault::Refuse, 0, {}}, {Fault::Garbage, 0, {}}}};
+        std::array<Row, 4> rows{{{Fault::Vanish, 0, {}},
+                                 {Fault::Refuse, 0, {}},
+                                 {Fault::Garbage, 0, {}},
+                                 {Fault::Hang, 0, {}}}};
         for (Row& row : rows) {
-            const int count = row.fault == Fault::Vanish   ? traffic.reports
-                              : row.fault == Fault::Refuse ? traffic.commands
-                                                           : traffic.fetches;
+            const int count = row.fault == Fault::Refuse    ? traffic.commands
+                              : row.fault == Fault::Garbage ? traffic.fetches
+                                                            : traffic.reports;
             const int stride = Stride();
             for (int n = 1; n <= count; n = n == count ? n + 1 : std::min(n + stride, count)) {
                 ++row.outcomes[RunOnce(row.fault, n)];
@@ -389,6 +437,10 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
             std::string outcomes;
             for (const auto& [what, times] : row.outcomes)
                 outcomes += (outcomes.empty() ? "" : "; ") + std::to_string(times) + " " + what;
+            if (row.fault == Fault::Hang) {
+                outcomes += "; each ended within " + std::to_string(longestAfterHang_ / 1000) +
+                            " ms of the hang (bound: the 5000 ms timeout + 1000 ms)";
+            }
             table += "| " + std::string(c.name) + " | " + std::to_string(traffic.reports) + " | " +
                      FaultName(row.fault) + " | " + std::to_string(row.tried) + " | " +
                      (outcomes.empty() ? "-" : outcomes) + " |\n";
@@ -404,6 +456,12 @@ class FaultSweep : public WindowTest, public ::testing::WithParamInterface<Sweep
 
   private:
     Watchdog watchdog_{std::chrono::seconds(60)};
+    std::uint64_t longestAfterHang_ = 0;  // on the test's clock
+    std::size_t noticesWithoutFault_ = 0;
+    // The mouse as the run without a fault leaves it.
+    config::ParameterSection expectedParameter_{};
+    config::ProfileSection expectedProfile_{};
+    std::vector<std::uint8_t> expectedMemory_;
     Traffic last_;
     bool readAsItWas_ = false;  // the window has just read the mouse as it was at the start
 };

@@ -1,14 +1,17 @@
 // kelvctl's commands run in-process on a virtual mouse kept in a file, over and over, each time
 // with one fault given on the command line as anyone would give it: --virtual-vanish-after=N,
-// --virtual-refuse=N or --virtual-garbage=N, for every N the command's reports reach. A command
-// the fault hits must end with status 1 and one line on standard error, and leave every file
-// but the mouse's own state as it was; a command that still succeeds (the mouse left after its
-// last report, or noise it cannot tell from data) must have written what it says.
+// --virtual-refuse=N, --virtual-garbage=N or --virtual-hang-after=N, for every N the command's
+// reports reach. A command the fault hits must end with status 1 and one line on standard
+// error, and leave every file but the mouse's own state as it was; a command that still
+// succeeds (the mouse left or hung after its last report) must leave the mouse, the files and
+// its output as the run without a fault does. A hung mouse costs one timeout: the command ends
+// within the timeout and a second of the hang, on the test's clock.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,7 +56,7 @@ struct CliResult {
     std::string out, err;
 };
 
-enum class CliFault { Vanish, Refuse, Garbage };
+enum class CliFault { Vanish, Refuse, Garbage, Hang };
 
 class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
   protected:
@@ -67,7 +71,9 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         // A mouse every command has something to work on: RGB lighting, 125 Hz, Fire Key1 on
-        // button 4 and the AIM key on button 5 of profile 1.
+        // button 4 and the AIM key on button 5 of profile 1, and macros on buttons: slot 1's on
+        // profile 1 button 8 and slot 2's on profile 2 button 4, so that a profile section
+        // written from a bad read shows.
         device::VirtualMouseOptions options;
         options.layout = GetParam().layout;
         device::VirtualMouse mouse(clock_, res::Get("KELV731xData"), options);
@@ -75,6 +81,15 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         mouse.Parameter()[6] &= 0xCF;
         const std::array<std::uint8_t, 8> slots{0x06, 0x11, 0x00, 0x10, 0x05, 0x02, 0x00, 0x00};
         std::copy(slots.begin(), slots.end(), mouse.Profile().begin() + 12);
+        const bool paged = options.layout == device::Layout::C;
+        const std::array<std::uint8_t, 4> slot1 =
+            paged ? std::array<std::uint8_t, 4>{0x10, 0x41, 0x00, 0x00}
+                  : std::array<std::uint8_t, 4>{0x10, 0x02, 0x98, 0x00};
+        const std::array<std::uint8_t, 4> slot2 =
+            paged ? std::array<std::uint8_t, 4>{0x10, 0x42, 0x00, 0x00}
+                  : std::array<std::uint8_t, 4>{0x10, 0x02, 0xCA, 0x00};
+        std::copy(slot1.begin(), slot1.end(), mouse.Profile().begin() + 4 * 7);
+        std::copy(slot2.begin(), slot2.end(), mouse.Profile().begin() + 48 + 4 * 3);
         std::string error;
         ASSERT_TRUE(device::SaveVirtualMouse(mouse, Path("mouse.vm"), error)) << error;
         mouse_ = Bytes("mouse.vm");
@@ -135,6 +150,7 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         fs::remove(dir_ / "log");
         const CliResult r = Run(args, "--virtual-log=" + Path("log"));
         EXPECT_EQ(r.status, 0) << r.err;
+        expected_.out = r.out;
         std::array<int, 3> counts{};
         std::ifstream log(dir_ / "log");
         for (std::string line; std::getline(log, line);) {
@@ -170,16 +186,21 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
         const auto before = Files();
         const char* option = fault == CliFault::Vanish   ? "--virtual-vanish-after="
                              : fault == CliFault::Refuse ? "--virtual-refuse="
+                             : fault == CliFault::Hang   ? "--virtual-hang-after="
                                                          : "--virtual-garbage=";
+        clock_.sleeps.clear();
+        const std::uint64_t start = clock_.now;
         const CliResult r = Run(c.args, option + std::to_string(n));
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-        // The mouse that leaves after the last report has taken every one of them.
-        const bool hit = fault == CliFault::Refuse || (fault == CliFault::Vanish && n < reports);
+        // The mouse that leaves or hangs after the last report has taken every one of them.
+        const bool gone = fault == CliFault::Vanish || fault == CliFault::Hang;
+        const bool hit = fault == CliFault::Refuse || (gone && n < reports);
         if (hit) {
             EXPECT_EQ(r.status, 1) << r.out;
         }
-        if (fault == CliFault::Vanish) {
-            // A mouse that left is not blamed for what its missing answers would mean.
+        if (fault == CliFault::Hang) CheckHangCost(start, hit);
+        if (gone) {
+            // A mouse that left or hung is not blamed for what its missing answers would mean.
             for (const char* verdict : {"storage kind", "file type error", "did not accept"})
                 EXPECT_EQ(r.err.find(verdict), std::string::npos) << r.err;
         }
@@ -190,24 +211,39 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             return "exit 1, \"" + Kind(r.err) + "\"";
         }
         EXPECT_TRUE(r.err.empty()) << r.err;
-        // Whatever it wrote is whole: the size it has without a fault.
-        for (const auto& [name, bytes] : Files()) {
-            const auto old = before.find(name);
-            if (old == before.end() || old->second != bytes) {
-                EXPECT_EQ(bytes.size(), expectedSizes_[name]) << name;
-            }
+        // Success means the result of a run without a fault: the mouse, every file and what
+        // was printed.
+        if (Bytes("mouse.vm") != expected_.mouse || Files() != expected_.files ||
+            r.out != expected_.out) {
+            ADD_FAILURE() << "exit 0, but the mouse, a file or the output differs from the run "
+                             "without a fault";
+            return "exit 0, differs from the run without a fault";
         }
         return "exit 0";
     }
 
+    // A hang costs one timeout (the only wait of that length), and the command ends within a
+    // second after it.
+    void CheckHangCost(std::uint64_t start, bool hung) {
+        constexpr std::uint64_t timeout = device::kDefaultTimeoutMicros;
+        const auto first = std::find(clock_.sleeps.begin(), clock_.sleeps.end(), timeout);
+        EXPECT_EQ(std::count(clock_.sleeps.begin(), clock_.sleeps.end(), timeout), hung ? 1 : 0);
+        if (first == clock_.sleeps.end()) return;
+        // The clock moves only when someone waits.
+        const std::uint64_t hangStart =
+            start + std::accumulate(clock_.sleeps.begin(), first, std::uint64_t{0});
+        const std::uint64_t after = clock_.now - hangStart;
+        EXPECT_LE(after, timeout + 1000000);
+        longestAfterHang_ = std::max(longestAfterHang_, after);
+    }
+
     void Sweep() {
         const CliCase& c = GetParam();
-        // The sizes of the files a run without a fault writes.
+        // What a run without a fault leaves.
         const auto before = Files();
         const std::array<int, 3> traffic = Traffic(c.args);
-        for (const auto& [name, bytes] : Files())
-            if (!before.contains(name) || before.at(name) != bytes)
-                expectedSizes_[name] = bytes.size();
+        expected_.mouse = Bytes("mouse.vm");
+        expected_.files = Files();
         // Outputs back as they were.
         for (const auto& [name, bytes] : before) Write(name, bytes);
         for (const auto& [name, bytes] : Files())
@@ -221,9 +257,10 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             int tried = 0;
             std::map<std::string, int> outcomes;
         };
-        std::array<Row, 3> rows{{{CliFault::Vanish, "--virtual-vanish-after=N", traffic[0], 0, {}},
+        std::array<Row, 4> rows{{{CliFault::Vanish, "--virtual-vanish-after=N", traffic[0], 0, {}},
                                  {CliFault::Refuse, "--virtual-refuse=N", traffic[1], 0, {}},
-                                 {CliFault::Garbage, "--virtual-garbage=N", traffic[2], 0, {}}}};
+                                 {CliFault::Garbage, "--virtual-garbage=N", traffic[2], 0, {}},
+                                 {CliFault::Hang, "--virtual-hang-after=N", traffic[0], 0, {}}}};
         const char* strideText = std::getenv("KELV_FAULT_SWEEP_STRIDE");
         const int stride = std::max(1, strideText ? std::atoi(strideText) : 1);
         for (Row& row : rows) {
@@ -243,6 +280,10 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
             std::string outcomes;
             for (const auto& [what, times] : row.outcomes)
                 outcomes += (outcomes.empty() ? "" : "; ") + std::to_string(times) + " " + what;
+            if (row.fault == CliFault::Hang) {
+                outcomes += "; each ended within " + std::to_string(longestAfterHang_ / 1000) +
+                            " ms of the hang (bound: the 5000 ms timeout + 1000 ms)";
+            }
             table += "| " + command + " | " + std::to_string(traffic[0]) + " | " + row.title +
                      " | " + std::to_string(row.tried) + " | " +
                      (outcomes.empty() ? "-" : outcomes) + " |\n";
@@ -255,7 +296,13 @@ class CliFaultSweep : public ::testing::TestWithParam<CliCase> {
     device::testing::FakeClock clock_;
     fs::path dir_;
     std::vector<std::uint8_t> mouse_;
-    std::map<std::string, std::size_t> expectedSizes_;
+    std::uint64_t longestAfterHang_ = 0;
+    // The run without a fault: the mouse's state, every file but the log, standard output.
+    struct {
+        std::vector<std::uint8_t> mouse;
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        std::string out;
+    } expected_;
 };
 
 }  // namespace kelv::cli::test

@@ -16,6 +16,7 @@ const CliCase kCases[] = {
     {"reset", {"reset"}},
     {"set button", {"set", "button", "3", "middle key"}},
     {"set button switch key", {"set", "button", "6", "KB Switch Key"}},
+    {"set button macro", {"set", "button", "2", "macro:\u76f2\u50e7R\u95ea"}},
     {"set dpi", {"set", "dpi", "2", "1600"}},
     {"set dpi levels", {"set", "dpi-levels", "5"}},
     {"set dpi current", {"set", "dpi-current", "2"}},

@@ -249,27 +249,45 @@ TEST_F(Kelvctl, FaultSwitchesInjectTheirFaultAtTheGivenReport) {
          {"> 40 0D 00 00 00 00 00 00 refused", "< 41 00 00 00 00 00 00 00"}},
         {"info --virtual-refuse=2",
          1,
-         "did not answer when asked what it is: 1 report was refused",
+         "kelvctl: 1 report was refused or not answered when asked what it is\n",
          {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00",
           "> 40 0D 00 00 00 00 00 00 refused"}},
         // Gone before or after the query: not a refusal, nor an unknown kind of storage.
         {"info --virtual-vanish-after=2",
          1,
-         "the mouse left while it was identified",
+         "kelvctl: the mouse was unplugged when asked what it is\n",
          {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00"}},
         {"info --virtual-vanish-after=3",
          1,
-         "the mouse left while it was identified",
+         "kelvctl: the mouse was unplugged when asked what it is\n",
          {"> 40 0D 00 00 00 00 00 00", "< 41 00 00 C0 04 00 00 00", "> 40 0D 00 00 00 00 00 00"}},
         // The probe's answer is not looked at; the identity's is.
         {"info --virtual-garbage=1", 0, "", {}},
-        {"info --virtual-garbage=2", 1, "storage kind", {}},
+        {"info --virtual-garbage=2",
+         1,
+         "kelvctl: the mouse answered noise when asked what it is\n",
+         {}},
         // The first section read (report 3) refused; the mouse gone halfway through the read.
-        {"dump --virtual-refuse=3", 1, "reading the mouse failed: 1 report was refused", {}},
-        {"dump --virtual-vanish-after=50", 1, "reading the mouse failed", {}},
+        {"dump --virtual-refuse=3",
+         1,
+         "kelvctl: 1 report was refused or not answered while reading the parameter section; "
+         "nothing was written\n",
+         {}},
+        {"dump --virtual-vanish-after=50",
+         1,
+         "kelvctl: the mouse was unplugged while reading the macro area; nothing was written\n",
+         {}},
         // Reset writes without reading first: its first section write is command report 3.
-        {"reset --virtual-refuse=3", 1, "writing to the mouse failed: 1 report was refused", {}},
-        {"reset --virtual-vanish-after=20", 1, "writing to the mouse failed", {}},
+        {"reset --virtual-refuse=3",
+         1,
+         "kelvctl: 1 report was refused or not answered while writing the parameter section; it "
+         "may hold part of the old configuration and part of the new\n",
+         {}},
+        {"reset --virtual-vanish-after=20",
+         1,
+         "kelvctl: the mouse was unplugged while writing the parameter section; it may hold part "
+         "of the old configuration and part of the new\n",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -296,6 +314,8 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     for (const char* args :
          {"frobnicate", "--virtual-layout=Q info --virtual-mouse", "info --virtual-layout=B",
           "info --virtual-garbage=2", "info --virtual-mouse --virtual-refuse=0",
+          "info --virtual-hang-after=3", "info --virtual-mouse --virtual-timeout-ms=60001",
+          "info --virtual-mouse --virtual-timeout-ms=-1",
           "info --virtual-mouse --virtual-vanish-after",
           "info --virtual-mouse --virtual-log=", "list extra --virtual-mouse", "--sysfs-root",
           "info --virtual-mouse=", "info --sysfs-root /nonexistent"}) {

@@ -1,6 +1,8 @@
 // Finding the mouse, choosing its interfaces, and the presence timer's decisions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ostream>
 
 #include "tests/device/test_support.h"
@@ -143,8 +145,8 @@ class FluxPort : public HidPort {
                 out = 0;
                 return true;
             }
-            bool SetFeature(const Report&) override { return false; }
-            bool GetFeature(Report&) override { return false; }
+            HidResult SetFeature(const Report&) override { return {HidFault::Refused, EPIPE}; }
+            HidResult GetFeature(Report&) override { return {HidFault::Refused, EPIPE}; }
         };
         return std::make_unique<Keyboard>();
     }
@@ -286,7 +288,6 @@ TEST(ReFindDev, SearchesAtOnceAndReportsLossWhenTheMouseIsAway) {
     // A restart takes the mouse off the bus for a while.
     rig.listener.events.clear();
     EXPECT_TRUE(rig.link.SendCommand(0x0E, 0, 0, 0, 0));
-    EXPECT_FALSE(rig.link.SendCommand(0x0D, 0, 0, 0, 0));  // the old handles are dead
     EXPECT_FALSE(rig.link.ReFindDev());
     EXPECT_EQ(rig.listener.events, (std::vector<std::string>{"lost"}));
     rig.clock.now += rig.mouse.Options().restartMicros;
@@ -343,16 +344,28 @@ TEST(Unplug, MidTransferReadsFFThenTheTimerFallsBackToNoDevice) {
     EXPECT_EQ(rig.link.LastHidCount(), 0);
 }
 
-TEST(Garbage, NoiseFromTheMouseNeverBreaksTheLink) {
+// An answer is a data report of eight bytes: noise is a fetch that failed, which reads as 0xFF,
+// is counted with its cause, and is never taken for what the mouse holds.
+TEST(Garbage, NoiseIsAFailedFetchWithItsCause) {
     Rig rig;
     ASSERT_TRUE(rig.Open());
     rig.mouse.Faults().garbageReplies = true;
-    for (int i = 0; i < 20; ++i) {
-        const DevInfoResult r = rig.link.ReadDevInfo();
-        EXPECT_NE(r, DevInfoResult::CommandRefused);
-        std::vector<std::uint8_t> section(145);
-        EXPECT_TRUE(rig.link.ReadSection(1, 0, 145, section));
-    }
+    std::vector<std::uint8_t> section(145);
+    EXPECT_TRUE(rig.link.ReadSection(1, 0, 145, section));
+    EXPECT_TRUE(std::ranges::all_of(section, [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_EQ(rig.link.FailedFetches(), 21);
+    ASSERT_TRUE(rig.link.FirstFailure());
+    EXPECT_EQ(rig.link.FirstFailure()->result.fault, HidFault::Noise);
+    EXPECT_TRUE(rig.link.FirstFailure()->fetch);
+    EXPECT_EQ(rig.link.FirstFailure()->command, (Report{0x40, 0x06, 1, 0, 0, 145, 0, 0}));
+    EXPECT_EQ(rig.link.ReportBuffer(), (Report{0x41, 0, 0, 0, 0, 0, 0, 0}));
+    // Noise is not a lost mouse: the link stays, and the next clean answer is taken.
+    EXPECT_TRUE(rig.link.Connected());
+    rig.mouse.Faults().garbageReplies = false;
+    rig.link.ForgetFailedReports();
+    EXPECT_TRUE(rig.link.ReadSection(1, 0, 145, section));
+    EXPECT_TRUE(std::equal(section.begin(), section.end(), rig.mouse.Profile().begin()));
+    EXPECT_EQ(rig.link.FailedReports(), 0);
 }
 
 }  // namespace

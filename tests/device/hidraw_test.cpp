@@ -5,98 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <map>
 
 #include "device/hidraw_port.h"
 #include "tests/device/descriptor_fixtures.h"
+#include "tests/device/fake_kernel.h"
 #include "tests/device/sysfs_fixture.h"
 #include "tests/device/test_support.h"
 
 namespace kelv::device {
 namespace {
 
+using testing::FakeKernel;
 using testing::kProduct;
 using testing::kVendor;
-
-// Answers the hidraw ioctls; the mouse's node is wired to a virtual mouse.
-class FakeKernel : public HidrawSyscalls {
-  public:
-    struct Node {
-        std::uint16_t vendor = 0, product = 0;
-        bool openable = true;
-        VirtualMouse* mouse = nullptr;
-    };
-    int Open(const std::string& path, int flags) override {
-        lastFlags = flags;
-        auto it = nodes.find(path);
-        if (it == nodes.end()) {
-            errno = ENOENT;
-            return -1;
-        }
-        if (!it->second.openable) {
-            errno = EACCES;
-            return -1;
-        }
-        const int fd = nextFd++;
-        open[fd] = path;
-        return fd;
-    }
-    int Close(int fd) override { return open.erase(fd) ? 0 : (errno = EBADF, -1); }
-    int Ioctl(int fd, unsigned long request, void* argument) override {
-        if (pendingEintr > 0) {
-            --pendingEintr;
-            errno = EINTR;
-            return -1;
-        }
-        if (failWith != 0 && (failAfterCalls == 0 || --failAfterCalls == 0)) {
-            errno = failWith;
-            return -1;
-        }
-        const Node& node = nodes.at(open.at(fd));
-        auto* report = static_cast<Report*>(argument);
-        if (request == HIDIOCGRAWINFO) {
-            auto* info = static_cast<hidraw_devinfo*>(argument);
-            info->bustype = 3;
-            info->vendor = static_cast<__s16>(node.vendor);
-            info->product = static_cast<__s16>(node.product);
-            return 0;
-        }
-        if (request == HIDIOCSFEATURE(8)) {
-            sent.push_back(*report);
-            if (!node.mouse || !node.mouse->HandleSetFeature(0, *report)) {
-                errno = EPIPE;
-                return -1;
-            }
-            return 8;
-        }
-        if (request == HIDIOCGFEATURE(8)) {
-            if (!node.mouse || !node.mouse->HandleGetFeature(0, *report)) {
-                errno = EPIPE;
-                return -1;
-            }
-            return 8;
-        }
-        errno = EINVAL;
-        return -1;
-    }
-
-    std::map<std::string, Node> nodes;
-    std::map<int, std::string> open;
-    std::vector<Report> sent;
-    int nextFd = 3;
-    int failWith = 0;
-    int failAfterCalls = 0;  // with failWith: calls that still succeed first
-    int pendingEintr = 0;
-    int lastFlags = 0;
-};
 
 struct HidrawRig {
     HidrawRig()
         : image(testing::TestImage()),
           mouse(clock, image, {}),
-          port(HidrawRoots{tree.Sysfs(), tree.Dev()}, kernel),
+          port(HidrawRoots{tree.Sysfs(), tree.Dev()}, kernel, &clock),
           link(port, clock, host, EnglishLinkTexts()) {
+        kernel.clock = &clock;
         tree.AddNode("hidraw0", 3, 0x046D, 0xC31C, "Logi USB Keyboard", testing::kBootKeyboard,
                      "6400");
         tree.AddNode("hidraw1", 3, kVendor, kProduct, "HID Gaming mouse",
@@ -204,21 +136,112 @@ TEST(Hidraw, LinkFindsTheMouseAndSpeaksThroughFeatureIoctls) {
     EXPECT_TRUE(rig.kernel.open.empty());
 }
 
-TEST(Hidraw, RemovedDeviceFailsEveryCallCleanly) {
-    for (int error : {ENODEV, EIO, EPIPE}) {
+// What a failed feature-report ioctl means: a device that has gone or that stopped answering
+// (usbhid's ETIMEDOUT, or any error after seconds of waiting, as uhid gives EIO) ends the
+// transfer at once with the no-device notice and nothing further sent; a refusal does not. A
+// quick EIO followed within moments by ENODEV (uhid's device leaving) is a device gone.
+TEST(Hidraw, AFailedCallCarriesItsCause) {
+    const struct {
+        int error;
+        std::uint64_t waited;
+        int goneAfter;  // failures before the node says ENODEV; 0 = never
+        HidResult result;
+    } cases[] = {
+        {ENODEV, 0, 0, {HidFault::Unplugged, ENODEV}},
+        {ETIMEDOUT, 5000000, 0, {HidFault::Stopped, ETIMEDOUT}},
+        {EIO, 5000000, 0, {HidFault::Stopped, EIO}},
+        {EPIPE, 1500000, 0, {HidFault::Stopped, EPIPE}},
+        {EIO, 2000, 0, {HidFault::Refused, EIO}},
+        {EPIPE, 0, 0, {HidFault::Refused, EPIPE}},
+        {EIO, 0, 1, {HidFault::Unplugged, ENODEV}},
+        {EIO, 0, 20, {HidFault::Unplugged, ENODEV}},
+        {EIO, 0, 200, {HidFault::Refused, EIO}},  // still there after the moment: a refusal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.error) + " after " + std::to_string(c.waited) + " us, " +
+                     std::to_string(c.goneAfter));
         HidrawRig rig;
         std::uint16_t version = 0;
         ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
-        rig.kernel.failWith = error;
+        rig.kernel.failWith = c.error;
+        rig.kernel.failAfterMicros = c.waited;
+        rig.kernel.goneAfterFailures = c.goneAfter;
+        rig.kernel.sent.clear();
         std::vector<std::uint8_t> page(256, 0);
-        EXPECT_TRUE(rig.link.ReadMemory(0x4000, 256, page) == false) << error;
-        EXPECT_FALSE(rig.link.SendData(1, 2, 3, 4, 5, 6, 7)) << error;
-        rig.link.ReadData();
-        EXPECT_EQ(rig.link.ReplyBuffer()[0], 0xFF) << error;
-        HidAttributes attributes;
-        EXPECT_FALSE(rig.link.CommandHandle()->GetAttributes(attributes)) << error;
-        EXPECT_EQ(rig.link.ReadDevInfo(), DevInfoResult::CommandRefused) << error;
+        EXPECT_FALSE(rig.link.ReadMemory(0x4000, 256, page));
+        ASSERT_TRUE(rig.link.FirstFailure());
+        EXPECT_EQ(rig.link.FirstFailure()->result, c.result);
+        const bool gone = DeviceGone(c.result.fault);
+        EXPECT_EQ(rig.link.Connected(), !gone);
+        EXPECT_EQ(rig.link.MouseLeft(), gone);
+        EXPECT_EQ(rig.host.messages.size(), gone ? 1u : 0u);
+        // Refused again, or not asked at all.
+        EXPECT_FALSE(rig.link.SendData(1, 2, 3, 4, 5, 6, 7));
+        EXPECT_EQ(rig.link.FailedReports(), gone ? 1 : 2);
+        EXPECT_EQ(rig.host.messages.size(), gone ? 1u : 0u);
     }
+}
+
+// A reply or a send of another length than the report's is no answer: noise, or a refusal.
+TEST(Hidraw, AReplyOfAnotherLengthIsNoise) {
+    for (const int length : {0, 1, 7}) {
+        HidrawRig rig;
+        std::uint16_t version = 0;
+        ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
+        rig.kernel.replyLength = length;
+        std::vector<std::uint8_t> section(104, 0);
+        EXPECT_TRUE(rig.link.ReadSection(0, 0, 104, section));
+        EXPECT_TRUE(std::ranges::all_of(section, [](std::uint8_t b) { return b == 0xFF; }));
+        ASSERT_TRUE(rig.link.FirstFailure());
+        EXPECT_EQ(rig.link.FirstFailure()->result.fault, HidFault::Noise) << length;
+        EXPECT_EQ(rig.link.FailedFetches(), 15) << length;
+        rig.kernel.replyLength = 8;
+        rig.kernel.sentLength = 5;
+        rig.link.ForgetFailedReports();
+        EXPECT_FALSE(rig.link.WriteParameterPiece(0, 1, 0, 0, 1));
+        EXPECT_EQ(rig.link.FirstFailure()->result.fault, HidFault::Refused);
+    }
+}
+
+// While the kernel holds a call (up to its timeout), the caller's host keeps pumping; a call the
+// answer comes to returns it.
+TEST(Hidraw, TheHostPumpsWhileTheKernelHoldsACall) {
+    HidrawRig rig;
+    std::uint16_t version = 0;
+    ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
+    rig.kernel.hold = true;
+    int pumps = 0;
+    rig.host.onPump = [&] {
+        if (++pumps == 2) rig.kernel.Release();
+    };
+    std::array<std::uint8_t, 104> section{};
+    EXPECT_TRUE(rig.link.ReadSection(0, 0, 104, section));
+    EXPECT_GE(pumps, 2);
+    EXPECT_EQ(rig.link.FailedReports(), 0);
+    EXPECT_TRUE(std::equal(section.begin(), section.end(), rig.mouse.Parameter().begin()));
+}
+
+// The window closing from inside the pump gives the call up at once; the node is closed only
+// when the kernel lets go of it, so that its number is not reused under the call.
+TEST(Hidraw, ClosingGivesUpACallTheKernelStillHolds) {
+    HidrawRig rig;
+    std::uint16_t version = 0;
+    ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
+    rig.kernel.hold = true;
+    rig.host.onPump = [&] { rig.link.Shutdown(); };
+    EXPECT_FALSE(rig.link.SendCommand(0x0D, 0, 0, 0, 0));
+    EXPECT_FALSE(rig.link.Connected());
+    EXPECT_TRUE(rig.host.messages.empty());
+    {
+        std::lock_guard lock(rig.kernel.mutex);
+        EXPECT_EQ(rig.kernel.open.size(), 1u);
+    }
+    rig.kernel.Release();
+    rig.kernel.WaitAllClosed();
+    // Nothing more is sent, nor searched for.
+    std::uint16_t again = 0;
+    EXPECT_FALSE(rig.link.OpenDevice(kVendor, kProduct, again));
+    EXPECT_TRUE(rig.kernel.open.empty());
 }
 
 TEST(Hidraw, UnplugMidTransferLeavesTheRestFF) {

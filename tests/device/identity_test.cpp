@@ -11,7 +11,16 @@ namespace {
 using testing::Rig;
 using testing::TestImage;
 
-enum class Fault { None, FailByteFetch, RefuseSectionRead };
+// Faults of the query's own reports: the mode byte's fetch failing or its read refused, noise
+// for the device-info answer or for the mode byte.
+enum class Fault { None, FailByteFetch, RefuseSectionRead, NoisyAnswer, NoisyModeByte };
+
+constexpr const char* kNoAnswerNotice =
+    "The mouse did not answer while it was read, so nothing was taken from it. Please plug it in "
+    "again.";
+constexpr const char* kNoiseNotice =
+    "The mouse answered noise while it was read, so nothing was taken from it. Please plug it in "
+    "again.";
 
 struct IdentityCase {
     const char* name;
@@ -43,6 +52,10 @@ TEST_P(Identity, ChoosesLayoutAndReadsOnlyWhenBuildAndMouseAgree) {
     if (c.fault == Fault::FailByteFetch)
         rig.mouse.Faults().failFetchNumber = rig.mouse.FetchCount() + 2;
     if (c.fault == Fault::RefuseSectionRead) rig.mouse.Faults().refusedCommands = {0x06};
+    if (c.fault == Fault::NoisyAnswer || c.fault == Fault::NoisyModeByte) {
+        rig.mouse.Faults().garbageFetchNumber =
+            rig.mouse.FetchCount() + (c.fault == Fault::NoisyAnswer ? 1 : 2);
+    }
     rig.mouse.ClearLog();
 
     EXPECT_EQ(rig.link.ReadDevInfo(), c.result);
@@ -50,18 +63,29 @@ TEST_P(Identity, ChoosesLayoutAndReadsOnlyWhenBuildAndMouseAgree) {
     EXPECT_EQ(rig.link.MacroStorage(), c.macro);
     EXPECT_EQ(rig.link.CurrentLayout(), c.layout);
 
-    std::vector<std::string> events{"height 170"};
+    // Nothing is decided from a missing answer: the mouse is shown as not read, and why.
+    // The chip type of an answer that is no answer is not used either.
+    const bool noAnswer = c.fault == Fault::NoisyAnswer ||
+                          (c.storageByte && *c.storageByte != 0x80 && *c.storageByte != 0xC0);
+    std::vector<std::string> events;
+    if (!noAnswer) events.push_back("height 170");
     if (c.result == DevInfoResult::Accepted) events.push_back("read");
     if (c.result == DevInfoResult::Mismatch) events.push_back("mismatch");
+    if (c.result == DevInfoResult::Unanswered) events.push_back("lost");
     EXPECT_EQ(rig.listener.events, events);
     if (c.result == DevInfoResult::Mismatch) {
         EXPECT_EQ(rig.host.messages, std::vector<std::string>{"KELV731xData.bin file type error"});
+    } else if (c.result == DevInfoResult::Unanswered) {
+        const bool noise = c.fault != Fault::FailByteFetch && c.fault != Fault::RefuseSectionRead;
+        EXPECT_EQ(rig.host.messages,
+                  std::vector<std::string>{noise ? kNoiseNotice : kNoAnswerNotice});
+        EXPECT_FALSE(rig.link.Connected());
     } else {
         EXPECT_TRUE(rig.host.messages.empty());
     }
     // A Flash chip is asked for exactly one byte of the parameter section, at offset 6.
     const auto sent = rig.Sent();
-    const bool flashChip = std::string(c.chip) == "Flash";
+    const bool flashChip = c.storageByte.value_or(c.mouseLayout == Layout::A ? 0xC0 : 0x80) == 0x80;
     ASSERT_EQ(sent.size(), flashChip ? 2u : 1u);
     if (flashChip) {
         EXPECT_EQ(sent[1], (Report{0x40, 0x06, 0, 6, 0, 1, 0, 0}));
@@ -70,6 +94,7 @@ TEST_P(Identity, ChoosesLayoutAndReadsOnlyWhenBuildAndMouseAgree) {
 
 constexpr auto kOk = DevInfoResult::Accepted;
 constexpr auto kMismatch = DevInfoResult::Mismatch;
+constexpr auto kUnanswered = DevInfoResult::Unanswered;
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, Identity,
@@ -87,26 +112,48 @@ INSTANTIATE_TEST_SUITE_P(
                      "Flash",
                      "Flash",
                      Layout::C},
-        IdentityCase{"UnreadableByteIsFF",
+        // The byte would read as 0xFF, Flash macro storage, and a layout B mouse would get
+        // macro pages written over its memory.
+        IdentityCase{"UnreadableModeByteLeavesTheLayoutUnknown",
                      Layout::B,
                      {},
                      0xBF,
                      Fault::FailByteFetch,
                      0xF0,
-                     kOk,
-                     "Flash",
-                     "Flash",
-                     Layout::C},
-        IdentityCase{"RefusedByteReadIsFF",
+                     kUnanswered,
+                     "",
+                     "",
+                     Layout::None},
+        IdentityCase{"RefusedModeByteReadLeavesTheLayoutUnknown",
                      Layout::B,
                      {},
                      0xBF,
                      Fault::RefuseSectionRead,
                      0xF0,
-                     kOk,
-                     "Flash",
-                     "Flash",
-                     Layout::C},
+                     kUnanswered,
+                     "",
+                     "",
+                     Layout::None},
+        IdentityCase{"NoisyModeByte",
+                     Layout::B,
+                     {},
+                     0xBF,
+                     Fault::NoisyModeByte,
+                     0xE0,
+                     kUnanswered,
+                     "",
+                     "",
+                     Layout::None},
+        IdentityCase{"NoisyAnswerIsNoStorageKind",
+                     Layout::A,
+                     {},
+                     {},
+                     Fault::NoisyAnswer,
+                     0xE0,
+                     kUnanswered,
+                     "",
+                     "",
+                     Layout::None},
         IdentityCase{"EmptyBuildStorageNeverMismatches",
                      Layout::C,
                      {},
@@ -147,14 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "Flash",
                      "I2C",
                      Layout::B},
+        // Values the mouse does not give are no answer: noise.
         IdentityCase{"ModeBits00",
                      Layout::B,
                      {},
                      0x3F,
                      Fault::None,
                      0xE0,
-                     DevInfoResult::UnknownMacroStorage,
-                     "Flash",
+                     kUnanswered,
+                     "",
                      "",
                      Layout::None},
         IdentityCase{"ModeBits01",
@@ -163,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                      0x7F,
                      Fault::None,
                      0xE0,
-                     DevInfoResult::UnknownMacroStorage,
-                     "Flash",
+                     kUnanswered,
+                     "",
                      "",
                      Layout::None},
         IdentityCase{"UnknownStorageByte",
@@ -173,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      Fault::None,
                      0xE0,
-                     DevInfoResult::UnknownChipStorage,
+                     kUnanswered,
                      "",
                      "",
                      Layout::None}),

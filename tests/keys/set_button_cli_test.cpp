@@ -94,7 +94,9 @@ TEST_F(SetButtonCli, AWriteTheMouseRefusesIsAFailure) {
     const Result r =
         Run("--virtual-vanish-after=" + std::to_string(reports - 1) + " set button 3 'right key'");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("writing to the mouse failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err,
+              "kelvctl: the mouse was unplugged while writing the profile section; it may hold "
+              "part of the old configuration and part of the new\n");
 }
 
 TEST_F(SetButtonCli, FunctionsListsTheNamesItTakes) {

@@ -239,6 +239,43 @@ TEST_P(PerLayout, RefusedBlockReadKeepsThePreviousContents) {
     }
 }
 
+// A save of what changed since the read leaves the mouse as the whole save does, and sends only
+// the profile pieces and macro blocks that differ from what the mouse sent.
+TEST_P(PerLayout, SavingTheChangesLeavesTheMouseAsTheWholeSaveDoes) {
+    const Layout layout = GetParam();
+    Fixture whole(layout), changes(layout);
+    for (Fixture* f : {&whole, &changes}) {
+        // An empty macro memory, which a packed area's parse keeps as it is.
+        auto& memory = f->rig.mouse.Memory();
+        std::fill(memory.begin() + 0x0200, memory.begin() + 0x0400, 0);
+        std::fill(memory.begin() + 0x3000, memory.begin() + 0x6000, 0);
+        f->service.ReadAll(f->image, f->store);
+        ASSERT_EQ(f->rig.link.FailedReports(), 0);
+        f->image.SetKeySlot(0, 2, {0x01, 0x04, 0x00, 0x00});
+        if (layout == Layout::C) {
+            f->store.SetPage(5, std::vector<std::uint8_t>{0x82, 0x04, 0x02, 0x04, 0x00});
+        } else {
+            std::vector<std::uint8_t> area(512, 0);
+            area[1] = 'A';
+            f->store.SetArea(area);
+            f->store.ReadAndRefreshMacro7311();
+        }
+        f->rig.mouse.ClearLog();
+    }
+    const ProfileSection asRead = changes.image.ProfileBuffer();
+    whole.service.SaveMacros(whole.image, whole.store);
+    changes.service.SaveMacroChanges(changes.image, changes.store, asRead);
+
+    EXPECT_EQ(changes.rig.mouse.Profile(), whole.rig.mouse.Profile());
+    EXPECT_EQ(changes.rig.mouse.Memory(), whole.rig.mouse.Memory());
+    // The slot and the checksum; one block.
+    EXPECT_EQ(changes.Pieces(1), 2);
+    const std::uint16_t block =
+        layout == Layout::C ? mm::MacroPageAddress(5) : mm::PackedAreaAddress(layout);
+    EXPECT_EQ(Commands(changes.MemorySteps()),
+              std::vector<std::string>{MemoryCommand(device::command::kWriteMemory, block, 256)});
+}
+
 TEST_P(PerLayout, WriteFlowsSendTheSectionsThenTheMacroBlocksInOrder) {
     struct Case {
         const char* name;
