@@ -1,8 +1,10 @@
 #include "settings/desktop/gnome_pointer.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "settings/desktop/gio.h"
+#include "settings/desktop/session_bus.h"
 
 namespace kelv::settings {
 namespace {
@@ -66,25 +68,31 @@ PointerValues GnomePointerSettings::Read() {
 bool GnomePointerSettings::Store(const PointerValues& values) {
     if (!settings_) return false;
     const PointerValues now = Read();
+    // dconf commits through the session bus: without one a change is dropped after a warning of
+    // its own on standard error, so none is attempted.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool noBus = bus && std::strcmp(bus, kNoSessionBus) == 0;
     bool ok = true;
     bool wrote = false;
-    if (support_.speed && values.speed && values.speed != now.speed) {
+    const auto write = [&] {
+        wrote = true;
+        return !noBus;
+    };
+    if (support_.speed && values.speed && values.speed != now.speed && write()) {
         ok &= gio_->g_settings_set_double(settings_, "speed",
                                           LibinputSpeedFromPointerSpeed(*values.speed)) != FALSE;
-        wrote = true;
     }
     if (support_.acceleration && values.acceleration &&
-        (!now.acceleration || (*values.acceleration > 0) != (*now.acceleration > 0))) {
+        (!now.acceleration || (*values.acceleration > 0) != (*now.acceleration > 0)) && write()) {
         ok &= gio_->g_settings_set_string(settings_, "accel-profile",
                                           *values.acceleration > 0 ? "adaptive" : "flat") != FALSE;
-        wrote = true;
     }
     if (support_.doubleClickTime && values.doubleClickTime &&
-        values.doubleClickTime != now.doubleClickTime) {
+        values.doubleClickTime != now.doubleClickTime && write()) {
         ok &= gio_->g_settings_set_int(settings_, "double-click", *values.doubleClickTime) != FALSE;
-        wrote = true;
     }
     if (!wrote) return ok;
+    if (noBus) return false;
     // dconf writes asynchronously and drops a change it cannot commit (no session bus): only
     // what reads back after the flush was stored.
     gio_->g_settings_sync();
