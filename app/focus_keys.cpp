@@ -284,19 +284,29 @@ void FocusKeys::Attach() {
             if (on) QTimer::singleShot(0, this, [this] { RefreshNames(); });
         });
     }
-    // The event rows are drawn from the macro; their names are its lines.
-    auto* events = qobject_cast<QListWidget*>(W("LB_macro"));
-    connect(events->model(), &QAbstractItemModel::rowsInserted, this,
-            [this, events](const QModelIndex&, int first, int last) {
-                const macros::MacroPage& page = window_.MacroPage().Page();
-                for (int row = first; row <= last; ++row) {
-                    if (static_cast<std::size_t>(row) >= page.ItemCount()) break;
-                    events->item(row)->setData(Qt::AccessibleTextRole,
-                                               Q(page.Item(static_cast<std::size_t>(row)).text));
-                }
-            });
+    for (int group = 2; group <= 5; ++group)
+        if (window_.PageBuilt(group)) PageBuilt(group);
     RefreshNames();
     QAccessible::installActivationObserver(this);
+}
+
+void FocusKeys::PageBuilt(int group) {
+    if (!attached_) return;
+    if (group == 4) {
+        // The event rows are drawn from the macro; their names are its lines.
+        auto* events = qobject_cast<QListWidget*>(W("LB_macro"));
+        connect(events->model(), &QAbstractItemModel::rowsInserted, this,
+                [this, events](const QModelIndex&, int first, int last) {
+                    const macros::MacroPage& page = window_.MacroPage().Page();
+                    for (int row = first; row <= last; ++row) {
+                        if (static_cast<std::size_t>(row) >= page.ItemCount()) break;
+                        events->item(row)->setData(
+                            Qt::AccessibleTextRole,
+                            Q(page.Item(static_cast<std::size_t>(row)).text));
+                    }
+                });
+    }
+    RefreshNames();
 }
 
 FocusKeys::~FocusKeys() {
@@ -544,8 +554,9 @@ void FocusKeys::accessibilityActiveChanged(bool active) {
 void FocusKeys::RefreshNames() {
     const int lang = Language();
     if (!strips_.empty()) Strips();  // the bars lie where the language's layout put them
+    // Controls of pages not built yet are named when they are.
     const auto set = [this](const QString& control, const QString& name) {
-        if (QWidget* w = W(control)) w->setAccessibleName(name);
+        if (QWidget* w = window_.BuiltControl(control)) w->setAccessibleName(name);
     };
     for (int f = 1; f <= 3; ++f) {
         const QString fire = Text("Str23" + std::to_string(f));
@@ -560,8 +571,9 @@ void FocusKeys::RefreshNames() {
     set("LB_Name", Text("Str206"));
     set("CB_Insert", Text("Str409"));
     // The drop-down list's own list of choices, made when first asked for: only for a listener.
-    if (listening_ || QAccessible::isActive())
-        qobject_cast<QComboBox*>(W("CB_Insert"))->view()->setAccessibleName(Text("Str409"));
+    auto* insert = qobject_cast<QComboBox*>(window_.BuiltControl("CB_Insert"));
+    if (insert && (listening_ || QAccessible::isActive()))
+        insert->view()->setAccessibleName(Text("Str409"));
     for (KeyDialog* dialog : {static_cast<KeyDialog*>(window_.KeyPage().CombinationDialog()),
                               static_cast<KeyDialog*>(window_.MacroPage().NameDialog())}) {
         if (!dialog) continue;
@@ -620,8 +632,10 @@ std::vector<QWidget*> FocusKeys::PageContent(int group) {
 
 std::vector<QWidget*> FocusKeys::TabOrder() {
     int group = 0;
-    for (int n = 1; n <= kPageCopies; ++n)
-        if (W("gbPage" + C(n))->isVisible()) group = n;
+    for (int n = 1; n <= kPageCopies; ++n) {
+        const QWidget* page = window_.BuiltControl("gbPage" + C(n));
+        if (page && page->isVisible()) group = n;
+    }
     if (group == 0) return {};
     // The page's content is one block where its page picture lies; the navigation buttons
     // around it are read row by row.
