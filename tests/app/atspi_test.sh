@@ -48,5 +48,10 @@ dbus-run-session -- bash -c '
 if [ "$status" -ne 0 ]; then
     echo "atspi test: failed with status $status; the end of $out/session.log:"
     tail -n 40 "$out/session.log" | sed 's/^/    /'
+    # The window's own end, in case it was the window that died (its widget rectangles left out).
+    if [ -f "$out/atspi-window.log" ]; then
+        echo "atspi test: the end of $out/atspi-window.log:"
+        grep -v '^rect ' "$out/atspi-window.log" | tail -n 20 | sed 's/^/    /'
+    fi
 fi
 exit "$status"
