@@ -205,6 +205,13 @@ void NotifyState(QWidget* w, ControlRole role) {
     QAccessible::updateAccessibility(&event);
 }
 
+// The same holds for a value change, which carries the new value.
+void NotifyValue(QWidget* w, int value) {
+    if (!w || !QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(w, value);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 // ---- the stand-ins of the bars and the focus mark -------------------------------------------
@@ -740,7 +747,7 @@ bool FocusKeys::SetValue(QWidget* bar, int step) {
     QWidget* target = strip->StepWidgets()[static_cast<std::size_t>(step - 1)];
     if (!target->isEnabled()) return false;
     window_.LabelClick(target);
-    Notify(bar, QAccessible::ValueChanged);
+    NotifyValue(bar, Value(bar));
     Notify(bar, QAccessible::NameChanged);
     return true;
 }
