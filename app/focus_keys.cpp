@@ -192,6 +192,26 @@ void Notify(QWidget* w, QAccessible::Event what) {
     QAccessible::updateAccessibility(&event);
 }
 
+// A state change must travel as its own event class: the bridge reads the changed states from
+// it, and a plain event there is read past its end (a Qt debug build aborts on it).
+void NotifyState(QWidget* w, ControlRole role) {
+    if (!w || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    if (role == ControlRole::PageTab)
+        changed.selected = true;
+    else
+        changed.checked = true;
+    QAccessibleStateChangeEvent event(w, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The same holds for a value change, which carries the new value.
+void NotifyValue(QWidget* w, int value) {
+    if (!w || !QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(w, value);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 // ---- the stand-ins of the bars and the focus mark -------------------------------------------
@@ -706,7 +726,7 @@ bool FocusKeys::Activate(QWidget* w) {
     const QString name = w->objectName();
     const int group = GroupOf(w);
     window_.LabelClick(w);
-    Notify(w, QAccessible::StateChanged);
+    NotifyState(w, role);
     AfterActivation(name, group);
     return true;
 }
@@ -741,7 +761,7 @@ bool FocusKeys::SetValue(QWidget* bar, int step) {
     QWidget* target = strip->StepWidgets()[static_cast<std::size_t>(step - 1)];
     if (!target->isEnabled()) return false;
     window_.LabelClick(target);
-    Notify(bar, QAccessible::ValueChanged);
+    NotifyValue(bar, Value(bar));
     Notify(bar, QAccessible::NameChanged);
     return true;
 }
