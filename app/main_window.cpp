@@ -230,9 +230,6 @@ void TForm1::Startup() {
         setAutoFillBackground(!wayland_);
         if (wayland_) setAttribute(Qt::WA_TranslucentBackground);
 
-        // Qt widgets paint into one backing store: double buffering is always on.
-        Step(StartupStep::DoubleBuffering);
-
         Step(StartupStep::HandlesInvalid);
         link_->CloseDevice();
 
@@ -266,9 +263,6 @@ void TForm1::Startup() {
 
         Step(StartupStep::ApplicationTitle);
         if (!Tr("Title").isEmpty()) appTitle_ = Tr("Title");
-
-        // The discovery target came with the default image (SetDefaultImage above).
-        Step(StartupStep::DiscoveryTarget);
 
         Step(StartupStep::RightAlignedBoxes);
         for (int k = 1; k <= 3; ++k) {
