@@ -95,10 +95,10 @@ class SoakTarget {
     virtual void WatchWaits(std::function<void()> wait) = 0;
 };
 
-// How often one step may wait on the clock. Every report to the mouse waits, and a step is a
-// few clicks, a file or a replug: a step past this is a loop that does not end. Waits are
-// counted rather than time taken so that the bound is the same on every machine.
-inline constexpr long kMaxWaitsPerStep = 200000;
+// How often one step may wait on the clock. The longest steps (a replug, a profile loaded,
+// a macro saved) wait a few hundred times: a step past this is a loop that does not end.
+// Waits are counted rather than time taken so that the bound is the same on every machine.
+inline constexpr long kMaxWaitsPerStep = 20000;
 
 struct SoakSetup {
     device::Layout layout = device::Layout::A;
