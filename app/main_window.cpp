@@ -368,9 +368,6 @@ void TForm1::Startup() {
         setAutoFillBackground(!wayland_);
         if (wayland_) setAttribute(Qt::WA_TranslucentBackground);
 
-        // Qt widgets paint into one backing store: double buffering is always on.
-        Step(StartupStep::DoubleBuffering);
-
         Step(StartupStep::HandlesInvalid);
         link_->CloseDevice();
 
@@ -405,9 +402,6 @@ void TForm1::Startup() {
 
         Step(StartupStep::ApplicationTitle);
         if (!Tr("Title").isEmpty()) appTitle_ = Tr("Title");
-
-        // The discovery target came with the default image (SetDefaultImage above).
-        Step(StartupStep::DiscoveryTarget);
 
         // The boxes are made with their page (InitPage).
         Step(StartupStep::RightAlignedBoxes);

@@ -265,7 +265,6 @@ namespace {
 constexpr std::array<StartupStep, kStartupStepCount> kStartup = {
     StartupStep::InitialState,
     StartupStep::Geometry,
-    StartupStep::DoubleBuffering,
     StartupStep::HandlesInvalid,
     StartupStep::FirstPageVisible,
     StartupStep::LoadSkinImages,
@@ -276,7 +275,6 @@ constexpr std::array<StartupStep, kStartupStepCount> kStartup = {
     StartupStep::InitNoDevice,
     StartupStep::PointerSettings,
     StartupStep::ApplicationTitle,
-    StartupStep::DiscoveryTarget,
     StartupStep::RightAlignedBoxes,
     StartupStep::LanguageButton,
     StartupStep::Repaint,
@@ -293,8 +291,6 @@ std::string_view StartupStepName(StartupStep step) {
             return "initial state";
         case StartupStep::Geometry:
             return "geometry";
-        case StartupStep::DoubleBuffering:
-            return "double buffering";
         case StartupStep::HandlesInvalid:
             return "handles invalid";
         case StartupStep::FirstPageVisible:
@@ -315,8 +311,6 @@ std::string_view StartupStepName(StartupStep step) {
             return "pointer settings";
         case StartupStep::ApplicationTitle:
             return "application title";
-        case StartupStep::DiscoveryTarget:
-            return "discovery target";
         case StartupStep::RightAlignedBoxes:
             return "right-aligned boxes";
         case StartupStep::LanguageButton:

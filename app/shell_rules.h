@@ -121,7 +121,6 @@ std::string Utf32ToUtf8(std::u32string_view text);
 enum class StartupStep {
     InitialState,
     Geometry,
-    DoubleBuffering,
     HandlesInvalid,
     FirstPageVisible,
     LoadSkinImages,
@@ -132,12 +131,11 @@ enum class StartupStep {
     InitNoDevice,
     PointerSettings,
     ApplicationTitle,
-    DiscoveryTarget,
     RightAlignedBoxes,
     LanguageButton,
     Repaint,
 };
-inline constexpr int kStartupStepCount = 17;
+inline constexpr int kStartupStepCount = 15;
 std::span<const StartupStep> StartupOrder();
 std::string_view StartupStepName(StartupStep step);
 

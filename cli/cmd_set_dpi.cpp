@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "cli/mouse_pages.h"
 #include "settings/advanced_page.h"
@@ -71,8 +72,16 @@ Action DefineSetDpiLevels(CLI::App& app) {
     return [count](Session& session, std::ostream& out, std::ostream& err) {
         return RunOnPage(session, out, err, [&](settings::AdvancedPage& page) -> std::string {
             // As the labels are clicked in the window: from the top end, one level at a time.
-            while (page.DpiLevelCount() < *count) page.DPILevel_OnClick(page.DpiLevelCount() + 1);
-            while (page.DpiLevelCount() > *count) page.DPILevel_OnClick(page.DpiLevelCount());
+            // Each click moves the count by one, so a page that has not arrived after that many
+            // clicks never will.
+            for (int clicks = 0; page.DpiLevelCount() != *count; ++clicks) {
+                const int now = page.DpiLevelCount();
+                if (clicks == config::kDpiLevelMax) {
+                    return "DPI levels 1.." + std::to_string(now) + " stay on after " +
+                           std::to_string(clicks) + " clicks towards " + std::to_string(*count);
+                }
+                page.DPILevel_OnClick(now < *count ? now + 1 : now);
+            }
             return {};
         });
     };

@@ -84,10 +84,17 @@ class HidPort {
     virtual ~HidPort() = default;
     // Paths of the HID interfaces present now, in enumeration order.
     virtual std::vector<std::string> ListInterfaces() = 0;
-    // nullptr when the path cannot be opened.
+    // nullptr when the path cannot be opened; LastOpenError() then says why.
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
     // Every present interface with what can be learnt about it. The default opens each path.
     virtual std::vector<HidInterfaceInfo> Describe();
+    // The errno of the last Open that gave nullptr (EACCES: not this user's, EBUSY: held by
+    // another program, ENOENT/ENODEV: gone), so that a caller can say why; 0 after an Open that
+    // succeeded, or when the port cannot tell.
+    int LastOpenError() const { return lastOpenError_; }
+
+  protected:
+    int lastOpenError_ = 0;
 };
 
 }  // namespace kelv::device

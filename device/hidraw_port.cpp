@@ -378,6 +378,7 @@ std::unique_ptr<HidDevice> HidrawPort::Open(const std::string& path) {
     do {
         fd = sys_.Open(path, O_RDWR | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
+    lastOpenError_ = fd < 0 ? errno : 0;
     if (fd < 0) return nullptr;
     const fs::path sysfsDevice =
         fs::path(roots_.sysfs) / "class" / "hidraw" / fs::path(path).filename() / "device";

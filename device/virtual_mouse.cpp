@@ -372,6 +372,8 @@ std::vector<std::string> VirtualHidPort::ListInterfaces() {
 
 std::unique_ptr<HidDevice> VirtualHidPort::Open(const std::string& path) {
     ++opens_;
+    // As a hidraw node: one that is not there is ENOENT, one that refuses this user EACCES.
+    lastOpenError_ = ENOENT;
     const std::string_view p(path);
     const auto number = [&](std::string_view prefix) -> int {
         const std::string_view rest = p.substr(prefix.size());
@@ -388,13 +390,18 @@ std::unique_ptr<HidDevice> VirtualHidPort::Open(const std::string& path) {
         if (!mouse_ || !mouse_->Present() || i < 0 || i >= mouse_->InterfaceCount()) {
             return nullptr;
         }
+        lastOpenError_ = 0;
         return std::make_unique<MouseInterface>(*mouse_, i, live_);
     }
     if (p.starts_with(kOtherPathPrefix)) {
         const int id = number(kOtherPathPrefix);
         for (const Extra& e : extras_) {
             if (e.id == id) {
-                if (!e.iface.openable) return nullptr;
+                if (!e.iface.openable) {
+                    lastOpenError_ = EACCES;
+                    return nullptr;
+                }
+                lastOpenError_ = 0;
                 return std::make_unique<OtherInterface>(e.iface, live_);
             }
         }

@@ -6,15 +6,12 @@
 #include "keys/catalogue.h"
 #include "keys/key_tables.h"
 #include "keys/naming.h"
+#include "resources/ascii.h"
 
 namespace kelv::keys {
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using res::AsciiLower;
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -27,10 +24,11 @@ std::string_view Trim(std::string_view text) {
 // A key the combination dialog captures and that adds a usage to the code: not a modifier, not
 // a Windows key, not a key without a usage ("255", "OEM_8").
 std::optional<std::uint8_t> VirtualKeyOfName(std::string_view name) {
-    const std::string wanted = Lower(name);
+    const std::string wanted = AsciiLower(name);
     for (int vk = 1; vk < 256; ++vk) {
         const TKeyboardHookKey index = KeyIndexFromVirtualKey(static_cast<std::uint8_t>(vk));
-        if (UsageFromKeyIndex(index) == 0 || Lower(KeyNameFromIndex(index)) != wanted) continue;
+        if (UsageFromKeyIndex(index) == 0 || AsciiLower(KeyNameFromIndex(index)) != wanted)
+            continue;
         CombinationDialog probe;
         if (probe.KeyDown(static_cast<std::uint8_t>(vk), false))
             return static_cast<std::uint8_t>(vk);
@@ -54,7 +52,7 @@ std::optional<CombinationResult> ParseCombination(std::string_view text, std::st
         bool modifier = false;
         for (ComboModifier m :
              {ComboModifier::Ctrl, ComboModifier::Shift, ComboModifier::Alt, ComboModifier::Win}) {
-            if (Lower(part) == Lower(CombinationDialog::Caption(m))) {
+            if (AsciiLower(part) == AsciiLower(CombinationDialog::Caption(m))) {
                 dialog.Toggle(m, true);
                 modifier = true;
             }
@@ -81,7 +79,7 @@ std::optional<FunctionChoice> ParseFunction(std::string_view text, const res::St
                                             std::string& error) {
     text = Trim(text);
     FunctionChoice choice;
-    const std::string lower = Lower(text);
+    const std::string lower = AsciiLower(text);
     if (lower.starts_with("code:")) {
         const auto bytes = ParseCodeText(Trim(text.substr(5)));
         if (!bytes) {
@@ -102,7 +100,7 @@ std::optional<FunctionChoice> ParseFunction(std::string_view text, const res::St
         return choice;
     }
     for (const CatalogueEntry& entry : Catalogue()) {
-        if (Lower(names.Text(entry.nameKey)) == lower && !lower.empty()) {
+        if (AsciiLower(names.Text(entry.nameKey)) == lower && !lower.empty()) {
             choice.kind = FunctionChoice::Kind::Catalogue;
             choice.tag = entry.tag;
             return choice;
@@ -134,8 +132,8 @@ EditResult ApplyFunction(ButtonEditor& editor, const FunctionChoice& choice,
     const std::vector<std::string> rows = store.Names();
     auto row = std::find(rows.begin(), rows.end(), choice.macroName);
     if (row == rows.end()) {
-        const std::string wanted = Lower(choice.macroName);
-        const auto same = [&wanted](const std::string& name) { return Lower(name) == wanted; };
+        const std::string wanted = AsciiLower(choice.macroName);
+        const auto same = [&wanted](const std::string& name) { return AsciiLower(name) == wanted; };
         if (std::count_if(rows.begin(), rows.end(), same) == 1)
             row = std::find_if(rows.begin(), rows.end(), same);
     }

@@ -1,12 +1,11 @@
 #include "settings/pointer_backend_name.h"
 
-#include <cctype>
+#include "resources/ascii.h"
 
 namespace kelv::settings {
 
 std::optional<PointerBackendKind> ParsePointerBackend(std::string_view name) {
-    std::string n(name);
-    for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string n = res::AsciiLower(name);
     for (PointerBackendKind kind :
          {PointerBackendKind::Gnome, PointerBackendKind::Kde, PointerBackendKind::Xfce,
           PointerBackendKind::X11, PointerBackendKind::None}) {

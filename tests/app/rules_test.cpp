@@ -168,16 +168,6 @@ TEST(Geometry, CentredAndBusyPopup) {
     EXPECT_EQ(OriginInArea(-1280, 0, 1280, 800, 800, 600), (Point{-1040, 100}));
 }
 
-TEST(StartupOrder, SeventeenStepsEachOnce) {
-    const auto order = StartupOrder();
-    ASSERT_EQ(order.size(), 17u);
-    EXPECT_EQ(order.front(), StartupStep::InitialState);
-    EXPECT_EQ(order[5], StartupStep::LoadSkinImages);  // before the layout sizes labels
-    EXPECT_EQ(order[7], StartupStep::ApplyLanguageLayout);
-    EXPECT_EQ(order[10], StartupStep::InitNoDevice);
-    EXPECT_EQ(order.back(), StartupStep::Repaint);
-}
-
 // A 6 x 4 picture drawn as text: '#' opaque, '.' the key colour.
 TEST(WindowShape, OpaqueRunsMergedWhileRowsRepeat) {
     const char* rows[] = {

@@ -1,4 +1,11 @@
 // The fault sweep of kelvctl's commands on a layout A mouse.
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "fault_sweep.h"
 
 namespace kelv::cli {
@@ -45,6 +52,44 @@ TEST_P(CliFaultSweep, EveryFaultAtEveryReport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LayoutA, CliFaultSweep, ::testing::ValuesIn(kCases), test::CaseName);
+
+// Commands left out of the sweep above, each with the reason.
+const std::map<std::string_view, std::string_view> kNotSwept = {
+    {"functions", "prints the function table, no mouse"},
+    {"show", "reads a profile file, no mouse"},
+    {"list", "opens each interface once and reports nothing to the mouse"},
+    {"patch", "for Flash storage only: swept on a layout C mouse"},
+    {"macro record", "records from an X display: run on a virtual mouse by the recording tests"},
+    {"pointer", "the desktop's pointer settings, no mouse"},
+    {"pointer set", "the desktop's pointer settings, no mouse"},
+};
+
+// The registered command whose words begin `args`, the longest such.
+std::string_view CommandOf(const std::vector<std::string>& args) {
+    std::string_view found;
+    for (const Command& command : Commands()) {
+        std::istringstream words{std::string(command.path)};
+        std::size_t n = 0;
+        std::string word;
+        bool matches = true;
+        while (matches && words >> word) matches = n < args.size() && args[n++] == word;
+        if (matches && command.path.size() > found.size()) found = command.path;
+    }
+    return found;
+}
+
+// A command added to kelvctl is swept here, or says above why not; not both.
+TEST(CliFaultSweepCoverage, EveryCommandIsSweptOrSaysWhyNot) {
+    std::set<std::string_view> swept;
+    for (const CliCase& c : kCases) swept.insert(CommandOf(c.args));
+    std::set<std::string_view> registered;
+    for (const Command& command : Commands()) {
+        if (!command.define) continue;  // a group
+        registered.insert(command.path);
+        EXPECT_NE(swept.contains(command.path), kNotSwept.contains(command.path)) << command.path;
+    }
+    for (const auto& [path, why] : kNotSwept) EXPECT_TRUE(registered.contains(path)) << path;
+}
 
 }  // namespace
 }  // namespace kelv::cli

@@ -27,6 +27,8 @@ class FakeKernel : public HidrawSyscalls {
         std::uint16_t vendor = 0, product = 0;
         bool openable = true;
         VirtualMouse* mouse = nullptr;
+        int openError = EACCES;  // why a node that is not openable refuses
+        int interruptions = 0;   // opens that fail with EINTR first
     };
     int Open(const std::string& path, int flags) override {
         std::lock_guard lock(mutex);
@@ -36,8 +38,13 @@ class FakeKernel : public HidrawSyscalls {
             errno = ENOENT;
             return -1;
         }
+        if (it->second.interruptions > 0) {
+            --it->second.interruptions;
+            errno = EINTR;
+            return -1;
+        }
         if (!it->second.openable) {
-            errno = EACCES;
+            errno = it->second.openError;
             return -1;
         }
         const int fd = nextFd++;

@@ -182,6 +182,39 @@ TEST(Hidraw, AFailedCallCarriesItsCause) {
     }
 }
 
+// A node that does not open keeps the reason, so that permission, a holder and a node gone can
+// be told apart; an interrupted open is tried again, and an open that succeeds clears the reason.
+TEST(Hidraw, AnOpenThatFailsKeepsItsCause) {
+    const struct {
+        const char* what;
+        const char* node;
+        bool openable;
+        int openError, interruptions;
+        int error;  // LastOpenError afterwards; 0: opened
+    } cases[] = {
+        {"not this user's", "/hidraw2", false, EACCES, 0, EACCES},
+        {"held by another program", "/hidraw2", false, EBUSY, 0, EBUSY},
+        {"device gone", "/hidraw2", false, ENODEV, 0, ENODEV},
+        {"no such node", "/hidraw7", true, 0, 0, ENOENT},
+        {"interrupted, then refused", "/hidraw2", false, EACCES, 2, EACCES},
+        {"interrupted, then opened", "/hidraw2", true, 0, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HidrawRig rig;
+        // A refusal beforehand, so that success has something to clear.
+        EXPECT_EQ(rig.port.Open(rig.tree.Dev() + "/hidraw10"), nullptr);
+        EXPECT_EQ(rig.port.LastOpenError(), EACCES);
+        auto& node = rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"];
+        node.openable = c.openable;
+        node.openError = c.openError;
+        node.interruptions = c.interruptions;
+        const auto device = rig.port.Open(rig.tree.Dev() + c.node);
+        EXPECT_EQ(device != nullptr, c.error == 0);
+        EXPECT_EQ(rig.port.LastOpenError(), c.error);
+    }
+}
+
 // A reply or a send of another length than the report's is no answer: noise, or a refusal.
 TEST(Hidraw, AReplyOfAnotherLengthIsNoise) {
     for (const int length : {0, 1, 7}) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +104,36 @@ TEST(VirtualMouse, RestartLeavesTheBusForTheSetTime) {
     EXPECT_TRUE(port.Open("virtual:kelv731x/0")->GetFeature(fetch));
     EXPECT_EQ(port.Open("virtual:kelv731x/1"), nullptr);
     EXPECT_EQ(port.Open("/dev/hidraw0"), nullptr);
+}
+
+// The stand-in port says why an open failed as a hidraw node would.
+TEST(VirtualMouse, PortOpenKeepsWhyItFailed) {
+    FakeClock clock;
+    VirtualMouse mouse(clock, TestImage(), {});
+    VirtualHidPort port(&mouse);
+    const int refusing = port.AddInterface({"Keyboard", {0x046D, 0xC31C, 0x6400}, 8, false});
+    const int opening = port.AddInterface({"Other", {0x046D, 0xC31D, 0x6400}, 8, true});
+    const struct {
+        std::string path;
+        bool unplugged;
+        int error;
+    } cases[] = {
+        {"virtual:kelv731x/0", false, 0},
+        {"virtual:other/" + std::to_string(refusing), false, EACCES},
+        {"virtual:other/" + std::to_string(opening), false, 0},
+        {"virtual:kelv731x/0", true, ENOENT},
+        {"virtual:kelv731x/1", false, ENOENT},
+        {"virtual:other/99", false, ENOENT},
+        {"/dev/hidraw0", false, ENOENT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (c.unplugged) mouse.Unplug();
+        const auto device = port.Open(c.path);
+        EXPECT_EQ(device != nullptr, c.error == 0);
+        EXPECT_EQ(port.LastOpenError(), c.error);
+        if (c.unplugged) mouse.Plug();
+    }
 }
 
 class VirtualMouseFile : public ::testing::Test {

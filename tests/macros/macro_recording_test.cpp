@@ -11,6 +11,7 @@
 #include "keys/button_editor.h"
 #include "keys/codes.h"
 #include "keys/macro_assignments.h"
+#include "tests/macros/test_support.h"
 
 namespace kelv::macros {
 namespace {
@@ -19,27 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
 using Result = MacroRecording::Result;
 
-constexpr int kCtrl = 17, kEscape = 0x1B, kReturn = 0x0D, kKeyA = 0x41, kKeyC = 0x43;
-
-RecorderKeyTables Keys() {
-    return {[](int vk) -> std::string {
-                switch (vk) {
-                    case kCtrl:
-                        return "Ctrl";
-                    case kKeyA:
-                        return "A";
-                    case kKeyC:
-                        return "C";
-                    case kReturn:
-                        return "Enter";
-                    default:
-                        return "255";
-                }
-            },
-            [](int vk) -> std::uint8_t {
-                return vk == kKeyA ? 0x04 : vk == kKeyC ? 0x06 : vk == kReturn ? 0x28 : 0;
-            }};
-}
+using namespace testing;
 
 Bytes Filler(std::size_t n) {
     Bytes events(n, 0xA1);

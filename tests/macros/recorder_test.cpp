@@ -6,6 +6,7 @@
 
 #include "macros/recorder.h"
 #include "macros/script.h"
+#include "tests/macros/test_support.h"
 
 namespace kelv::macros {
 namespace {
@@ -13,36 +14,8 @@ namespace {
 using Lines = std::vector<std::string>;
 using K = DelayMode::Kind;
 
-constexpr int kShift = 16, kCtrl = 17, kKeyA = 0x41, kKeyC = 0x43, kUnknown = 0xE8, kIgnored = 255;
-
-RecorderKeyTables Keys() {
-    return {[](int vk) -> std::string {
-                switch (vk) {
-                    case kShift:
-                        return "Shift";
-                    case kCtrl:
-                        return "Ctrl";
-                    case kKeyA:
-                        return "A";
-                    case kKeyC:
-                        return "C";
-                    case kIgnored:
-                        return "255";
-                    default:
-                        return "?";
-                }
-            },
-            [](int vk) -> std::uint8_t {
-                switch (vk) {
-                    case kKeyA:
-                        return 0x04;
-                    case kKeyC:
-                        return 0x06;
-                    default:
-                        return 0x00;
-                }
-            }};
-}
+using namespace testing;
+constexpr int kUnknown = 0xE8;  // a key without a name or usage
 
 struct Key {
     int vk;

@@ -9,6 +9,7 @@
 #include "macros/input_source.h"
 #include "macros/recording_session.h"
 #include "macros/script.h"
+#include "tests/macros/test_support.h"
 
 namespace kelv::macros {
 namespace {
@@ -17,27 +18,7 @@ using Lines = std::vector<std::string>;
 using K = DelayMode::Kind;
 using B = MouseButton;
 
-constexpr int kCtrl = 17, kEscape = 0x1B, kKeyA = 0x41, kKeyC = 0x43;
-
-RecorderKeyTables Keys() {
-    return {[](int vk) -> std::string {
-                switch (vk) {
-                    case kCtrl:
-                        return "Ctrl";
-                    case kKeyA:
-                        return "A";
-                    case kKeyC:
-                        return "C";
-                    case kEscape:
-                        return "Esc";
-                    default:
-                        return "?";
-                }
-            },
-            [](int vk) -> std::uint8_t {
-                return vk == kKeyA ? 0x04 : vk == kKeyC ? 0x06 : vk == kEscape ? 0x29 : 0;
-            }};
-}
+using namespace testing;
 
 InputEvent Down(int vk, std::uint32_t t) {
     return InputEvent::Key(vk, true, t);

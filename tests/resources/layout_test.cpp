@@ -5,16 +5,11 @@
 #include <set>
 #include <sstream>
 
+#include "resources/ascii.h"
 #include "resources/bundle.h"
 
 namespace kelv::res {
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 TEST(IniText, LineRules) {
     const char* text =
@@ -119,7 +114,7 @@ TEST(LayoutKeys, OrderOfApplication) {
     std::set<std::string> unique;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         names.emplace_back(keys[i].key);
-        EXPECT_TRUE(unique.insert(Lower(keys[i].key)).second) << "twice: " << keys[i].key;
+        EXPECT_TRUE(unique.insert(AsciiLower(keys[i].key)).second) << "twice: " << keys[i].key;
         if (i > 0) {
             EXPECT_LE(keys[i - 1].section, keys[i].section) << keys[i].key;
         }

@@ -75,6 +75,7 @@ TEST_F(AdvancedPageTest, LevelsGoOnAndOffFromTheTopEnd) {
         {"the last level stays", 0x00, 1, {}, 1, 1},
         {"level 5 with three on changes nothing but is sent", 0x21, 5, {Param(38, 0x21)}, 3, 2},
         {"the next level goes on", 0x21, 4, {Param(38, 0x31)}, 4, 2},
+        {"the eighth level goes on", 0x61, 8, {Param(38, 0x71)}, 8, 2},
         {"a level in the middle changes nothing", 0x31, 2, {Param(38, 0x31)}, 4, 2},
         {"the top level goes off", 0x31, 4, {Param(38, 0x21)}, 3, 2},
         {"the current top level hands over", 0x33, 4, {Param(38, 0x22)}, 3, 3},

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "resources/ascii.h"
 #include "resources/language.h"
 #include "settings/pointer_backend_name.h"
 #include "settings/setting_text.h"
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kelv;
     static const res::LanguageTable english = res::LoadLanguageTable(3);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string lower(text);
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = res::AsciiLower(text);
 
     if (const auto code = settings::DpiCodeOfValue(text, english)) {
         if (*code < 0 || *code > 11) __builtin_trap();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,8 +29,12 @@ namespace kelv::soak {
 class StepClock : public device::Clock {
   public:
     std::uint64_t NowMicros() override { return now; }
-    void SleepMicros(std::uint64_t micros) override { now += micros; }
+    void SleepMicros(std::uint64_t micros) override {
+        now += micros;
+        if (onSleep) onSleep();
+    }
     std::uint64_t now = 1000;
+    std::function<void()> onSleep;
 };
 
 class ControllerTarget : public SoakTarget,
@@ -45,6 +50,7 @@ class ControllerTarget : public SoakTarget,
     void Start() override;
     StepOutput Apply(const Op& op) override;
     device::VirtualMouse& Mouse() override { return mouse_; }
+    void WatchWaits(std::function<void()> wait) override { clock_.onSleep = std::move(wait); }
 
   private:
     // config::PageContext

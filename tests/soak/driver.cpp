@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "keys/catalogue.h"
 #include "keys/combination.h"
 #include "macros/events.h"
+#include "resources/ascii.h"
 #include "resources/bundle.h"
 #include "resources/language.h"
 
@@ -558,18 +560,13 @@ void CommandOnModel(World& w, const Command& cmd) {
             return;
         }
         // The macro of that name, else the one macro of that name in any case.
-        const auto lower = [](std::string text) {
-            for (char& ch : text)
-                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            return text;
-        };
         std::optional<int> row;
         for (int j = c.MacroCount() - 1; j >= 0; --j)
             if (c.MacroName(j) == cmd.text) row = j;
         if (!row) {
             int same = 0;
             for (int j = 0; j < c.MacroCount(); ++j) {
-                if (lower(c.MacroName(j)) != lower(cmd.text)) continue;
+                if (res::AsciiLower(c.MacroName(j)) != res::AsciiLower(cmd.text)) continue;
                 ++same;
                 row = j;
             }
@@ -579,8 +576,11 @@ void CommandOnModel(World& w, const Command& cmd) {
     } else if (v == "set dpi") {
         if (cmd.a <= c.LevelCount()) c.DpiValueClick(cmd.a, cmd.b + 1);
     } else if (v == "set dpi-levels") {
-        while (c.LevelCount() < cmd.a) c.DpiLevelClick(c.LevelCount() + 1);
-        while (c.LevelCount() > cmd.a) c.DpiLevelClick(c.LevelCount());
+        // Bounded as kelvctl bounds it: a model that does not follow its clicks ends the step.
+        for (int clicks = 0; c.LevelCount() != cmd.a && clicks < 8; ++clicks) {
+            const int now = c.LevelCount();
+            c.DpiLevelClick(now < cmd.a ? now + 1 : now);
+        }
     } else if (v == "set dpi-current") {
         c.DpiCurrentClick(cmd.a);
     } else if (v == "set dpi-colour") {
@@ -992,9 +992,24 @@ std::optional<SoakFailure> RunSoak(SoakTarget& target, std::uint64_t seed, int s
         failure->what = "after the first read:" + failure->what;
         return failure;
     }
-    for (int step = 1; step <= steps; ++step) {
+    int step = 0;
+    long waits = 0;
+    std::vector<std::string> recent;  // the log's tail, for the watchdog's report
+    target.WatchWaits([&] {
+        if (++waits <= kMaxWaitsPerStep) return;
+        std::fprintf(stderr, "soak: seed %llu step %d waits more than %ld times: it does not end\n",
+                     static_cast<unsigned long long>(seed), step, kMaxWaitsPerStep);
+        for (const std::string& line : recent) std::fprintf(stderr, "  %s\n", line.c_str());
+        std::fprintf(stderr, "replay: KELV_SOAK_SEED=%llu KELV_SOAK_STEPS=%d\n",
+                     static_cast<unsigned long long>(seed), step);
+        std::abort();
+    });
+    for (step = 1; step <= steps; ++step) {
         const Op op = NextOp(rng, w);
         if (log) log->push_back(std::to_string(step) + ": " + Describe(op));
+        if (recent.size() == 10) recent.erase(recent.begin());
+        recent.push_back(std::to_string(step) + ": " + Describe(op));
+        waits = 0;
         const MouseMemory before = w.mouse;
         const StepOutput got = target.Apply(op);
         const StepOutput want = ModelStep(w, op);
@@ -1009,9 +1024,11 @@ std::optional<SoakFailure> RunSoak(SoakTarget& target, std::uint64_t seed, int s
         }
         if (auto failure = check(step, got, want)) {
             failure->what = Describe(op) + ":" + failure->what;
+            target.WatchWaits({});
             return failure;
         }
     }
+    target.WatchWaits({});
     return std::nullopt;
 }
 

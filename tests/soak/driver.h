@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -90,7 +91,14 @@ class SoakTarget {
     virtual device::VirtualMouse& Mouse() = 0;
     // Whether the caption of button 1..12 is there to be clicked.
     virtual bool ButtonShown(int /*k*/) { return true; }
+    // Calls `wait` on every wait on the target's clock, kelvctl's runs included.
+    virtual void WatchWaits(std::function<void()> wait) = 0;
 };
+
+// How often one step may wait on the clock. The longest steps (a replug, a profile loaded,
+// a macro saved) wait a few hundred times: a step past this is a loop that does not end.
+// Waits are counted rather than time taken so that the bound is the same on every machine.
+inline constexpr long kMaxWaitsPerStep = 20000;
 
 struct SoakSetup {
     device::Layout layout = device::Layout::A;
@@ -123,7 +131,9 @@ struct SoakFailure {
 };
 
 // Runs `steps` random steps of `seed` on `target` and on the model. The first step whose mouse
-// or files differ from the model's ends the run; `log` receives one line per step.
+// or files differ from the model's ends the run; `log` receives one line per step. A step that
+// waits more than kMaxWaitsPerStep times ends the process with the seed, the step and the last
+// steps on stderr: it cannot be returned from, and would otherwise run on for good.
 std::optional<SoakFailure> RunSoak(SoakTarget& target, std::uint64_t seed, int steps,
                                    std::vector<std::string>* log = nullptr,
                                    SoakStats* stats = nullptr);

@@ -56,6 +56,7 @@ class WindowTarget : public SoakTarget {
     }
 
     device::VirtualMouse& Mouse() override { return mouse_; }
+    void WatchWaits(std::function<void()> wait) override { clock_.onSleep = std::move(wait); }
     // The layout of the language may leave out some of the twelve captions.
     bool ButtonShown(int k) override { return !C("Key" + QString::number(k))->isHidden(); }
 
