@@ -33,7 +33,8 @@ class WindowProcess : public ::testing::Test {
     }
     void TearDown() override {
         if (first > 0) {
-            ::kill(first, SIGKILL);
+            // The whole group: timeout's child, the window, would outlive timeout killed alone.
+            ::kill(-first, SIGKILL);
             ::waitpid(first, nullptr, 0);
         }
         fs::remove_all(dir);
@@ -112,6 +113,7 @@ TEST_F(WindowProcess, ASecondStartRaisesTheFirstAndSaysSo) {
     const std::string line = "exec " + Line("--virtual-mouse", "/dev/null", "first-err");
     first = ::fork();
     if (first == 0) {
+        ::setpgid(0, 0);
         ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
