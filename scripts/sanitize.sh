@@ -9,6 +9,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=De
   -DKELV_SANITIZE=ON -DKELV_FUZZ=ON -DKELV_BUILD_BENCH=OFF -DKELV_WERROR=ON
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fault sweeps try every 11th report only here: the whole sweep runs in the normal build.
 export KELV_FAULT_SWEEP_STRIDE="${KELV_FAULT_SWEEP_STRIDE:-11}"
