@@ -124,7 +124,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     app.option_defaults()->disable_flag_override();
     app.formatter(std::make_shared<Formatter>());
     app.get_formatter()->column_width(27);
-    app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
+    app.set_version_flag("-V,--version", std::string(kProgram) + " " + std::string(kVersion));
     app.add_option("--language", o.language,
                    "start in language N: 1 Simplified Chinese, 2 Traditional\n"
                    "Chinese, 3 English (default: the language of the locale\n"

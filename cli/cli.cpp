@@ -158,30 +158,128 @@ std::string LowerFirst(std::string text) {
     return text;
 }
 
+// Edits (insert, delete, replace, swap two neighbours) that turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean 'set rate'?)" for the command of `parent` nearest to `word`, when one is near
+// enough to be a slip of the fingers; "" otherwise.
+std::string DidYouMean(const Node& parent, const std::string& word) {
+    if (word.size() > 64) return "";  // nothing that long is a slip
+    std::string best;
+    std::size_t bestDistance = 0;
+    for (const auto& child : parent.children) {
+        if (!child->app) continue;
+        const std::string name = LastWord(child->path);
+        const std::size_t distance = EditDistance(word, name);
+        // A prefix of a command is a command cut short.
+        const bool near = distance <= std::max<std::size_t>(1, name.size() / 3) ||
+                          (word.size() >= 2 && name.starts_with(word));
+        if (near && (best.empty() || distance < bestDistance)) {
+            best = child->path;
+            bestDistance = distance;
+        }
+    }
+    return best.empty() ? "" : " (did you mean " + Quoted({best}) + "?)";
+}
+
+std::string UnknownCommand(const Node& parent, const std::string& word) {
+    const std::string path = parent.path.empty() ? word : parent.path + " " + word;
+    const std::string guess = DidYouMean(parent, word);
+    return "unknown command " + Quoted({path}) + (guess.empty() ? HelpHint(parent.path) : guess);
+}
+
+std::string Choices(const Node& group) {
+    std::string choices;
+    for (const auto& child : group.children)
+        if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
+    return choices;
+}
+
 // What is wrong with the line given the commands picked and the words CLI11 left over; ""
 // when the last command picked can run.
-std::string LeftoverError(const std::vector<Node*>& chain, const std::vector<std::string>& extras) {
+std::string LeftoverError(const Node& root, const std::vector<Node*>& chain,
+                          const std::vector<std::string>& extras) {
     if (chain.empty()) {
-        const bool option = extras.front().starts_with("-");
-        return (option ? "unknown option " : "unknown command ") + Quoted({extras.front()}) +
-               HelpHint("");
+        if (extras.front().starts_with("-"))
+            return "unknown option " + Quoted({extras.front()}) + HelpHint("");
+        return UnknownCommand(root, extras.front());
     }
     const Node& command = *chain.back();
     // A group takes only one of its subcommands.
     if (!command.action && (extras.empty() || !extras.front().starts_with("-"))) {
-        if (!extras.empty()) {
-            return "unknown command " + Quoted({command.path, extras.front()}) +
-                   HelpHint(command.path);
-        }
-        std::string choices;
-        for (const auto& child : command.children)
-            if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
-        return command.path + " needs one of: " + choices + HelpHint(command.path);
+        if (!extras.empty()) return UnknownCommand(command, extras.front());
+        return command.path + " needs one of: " + Choices(command) + HelpHint(command.path);
     }
     if (extras.empty()) return "";
     return command.path + ": unexpected argument" + (extras.size() > 1 ? "s " : " ") +
            Quoted(extras) + HelpHint(command.path);
 }
+
+constexpr std::string_view kHelpCommand = "help";
+
+// kelvctl help [COMMAND...]: the help of the command the words name.
+int ShowHelp(const Node& root, const std::vector<std::string>& words, std::ostream& out,
+             std::ostream& err) {
+    const Node* node = &root;
+    for (const std::string& word : words) {
+        const auto child =
+            std::find_if(node->children.begin(), node->children.end(), [&](const auto& c) {
+                return c->app && (LastWord(c->path) == word || c->app->check_name(word));
+            });
+        if (child == node->children.end()) return Usage(err, UnknownCommand(*node, word));
+        node = child->get();
+    }
+    // CLI11 names a command after the words before it, as "kelvctl set dpi --help" would.
+    const std::string parent = ParentPath(node->path);
+    out << (node == &root ? node->app->help()
+                          : node->app->help("kelvctl" + (parent.empty() ? "" : " " + parent)));
+    return 0;
+}
+
+// The words after "help" when it is the command of the line (global options skipped with their
+// values): RunWith shows the help before CLI11 would take "set" in "help set" for a command.
+std::optional<std::vector<std::string>> HelpWords(const CLI::App& app,
+                                                  const std::vector<std::string>& line) {
+    std::optional<std::vector<std::string>> words;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::string& word = line[i];
+        if (word == "--") break;
+        if (word.starts_with("-")) {
+            const CLI::Option* option =
+                word.find('=') == std::string::npos ? app.get_option_no_throw(word) : nullptr;
+            if (option && option->get_items_expected_max() > 0) ++i;
+            continue;
+        }
+        if (!words && word != kHelpCommand) return std::nullopt;
+        if (words)
+            words->push_back(word);
+        else
+            words.emplace();
+    }
+    return words;
+}
+
+// The table lists it; HelpWords takes its words.
+Action DefineHelp(CLI::App& app) {
+    auto words = std::make_shared<std::vector<std::string>>();
+    app.add_option("COMMAND", *words, "the command whose help to show; none: kelvctl's own");
+    return [](Session&, std::ostream&, std::ostream&) { return 0; };
+}
+const CommandRegistrar kHelp({kHelpCommand, "show the help of kelvctl or of a command",
+                              DefineHelp});
 
 }  // namespace
 
@@ -259,6 +357,11 @@ std::string FailureActivity(const device::ReportFailure& failure) {
         default:
             return "while talking to it";
     }
+}
+
+int Usage(std::ostream& err, std::string_view message) {
+    Fail(err, message);
+    return kUsageError;
 }
 
 int Fail(std::ostream& err, std::string_view message) {
@@ -343,12 +446,12 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
             continue;
         }
         const auto taken = device::TakeVirtualMouseOption(args, i, options.virtualMouse, error);
-        if (taken == device::OptionResult::Error) return Fail(err, error);
+        if (taken == device::OptionResult::Error) return Usage(err, error + HelpHint(""));
         if (taken == device::OptionResult::NotMine) rest.push_back(args[i]);
     }
     if (const std::string problem = device::CheckVirtualMouseRequest(options.virtualMouse);
         !problem.empty()) {
-        return Fail(err, problem);
+        return Usage(err, problem + HelpHint(""));
     }
 
     CLI::App app("Configures the KELV731x gaming mouse from the command line.", "kelvctl");
@@ -359,7 +462,7 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
     app.option_defaults()->disable_flag_override();
     app.formatter(std::make_shared<Formatter>());
     app.get_formatter()->column_width(27);
-    app.set_version_flag("--version", "kelvctl " + std::string(kVersion));
+    app.set_version_flag("-V,--version", "kelvctl " + std::string(kVersion));
     app.add_option("--sysfs-root", options.sysfsRoot,
                    "look for hidraw devices under DIR (default /sys)")
         ->type_name("DIR");
@@ -391,6 +494,8 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
         ListCommands(*root, out);
         return 0;
     }
+    if (std::optional<std::vector<std::string>> words = HelpWords(app, rest))
+        return ShowHelp(*root, *words, out, err);
     std::vector<std::string> reversed(rest.rbegin(), rest.rend());
     try {
         app.parse(reversed);
@@ -403,17 +508,18 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
     } catch (const CLI::ParseError& e) {
         const std::vector<Node*> chain = SelectedChain(*root);
         const std::string path = chain.empty() ? "" : chain.back()->path;
-        return Fail(err, (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
+        return Usage(err,
+                     (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
     }
     const std::vector<Node*> chain = SelectedChain(*root);
     std::vector<std::string> extras = app.remaining(true);
     std::erase(extras, "--");
     if (chain.empty() && extras.empty()) {
         err << app.help();
-        return 1;
+        return kUsageError;
     }
-    if (const std::string problem = LeftoverError(chain, extras); !problem.empty()) {
-        return Fail(err, problem);
+    if (const std::string problem = LeftoverError(*root, chain, extras); !problem.empty()) {
+        return Usage(err, problem);
     }
     const Node& command = *chain.back();
     if (!pointerBackend.empty())

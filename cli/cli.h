@@ -140,6 +140,12 @@ std::string FailureActivity(const device::ReportFailure& failure);
 // returns the failure status 1. Texts from the mouse or a file that go to standard output pass
 // through io::Printable too.
 int Fail(std::ostream& err, std::string_view message);
+// The exit status of a command line that is wrong: an unknown command or option, a missing
+// argument, a value out of range or of the wrong form.
+inline constexpr int kUsageError = 2;
+// As Fail for a command line that is wrong; returns kUsageError. The message ends with where
+// to look ("(see kelvctl set --help)"), as every usage error does.
+int Usage(std::ostream& err, std::string_view message);
 
 // The whole program, for tests and main().
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

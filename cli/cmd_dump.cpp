@@ -34,7 +34,7 @@ int RunShow(const ShowArgs& args, std::ostream& out, std::ostream& err) {
     if (!args.layout.empty()) {
         packedLayout = ParseLayout(args.layout);
         if (!packedLayout || *packedLayout == device::Layout::C)
-            return Fail(err, "--layout takes A or B (where an I2C file's macros live)");
+            return Usage(err, "--layout takes A or B (where an I2C file's macros live)");
     }
     const auto bytes = ReadInput(args.file, config::kFlashProfileFileSize + 1, err);
     if (!bytes) return 1;

@@ -50,8 +50,8 @@ Action DefineSetDpi(CLI::App& app) {
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         const auto code = settings::DpiCodeOfValue(args->text, EnglishTexts());
         if (!code) {
-            return Fail(err, "DPI is one of " + settings::DpiValueList(EnglishTexts()) + ", not " +
-                                 Quoted(args->text));
+            return Usage(err, "DPI is one of " + settings::DpiValueList(EnglishTexts()) + ", not " +
+                                  Quoted(args->text));
         }
         return RunOnPage(session, out, err, [&](settings::AdvancedPage& page) -> std::string {
             if (!page.LevelOn(args->level)) return LevelOff(page, args->level);

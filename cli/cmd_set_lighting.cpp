@@ -42,7 +42,7 @@ Action DefineSetLighting(CLI::App& app) {
         ->type_name("off|1|2|3|4|5");
     return [text](Session& session, std::ostream& out, std::ostream& err) {
         const auto mode = settings::ParseLightingMode(*text);
-        if (!mode) return Fail(err, "MODE is off or 1..5, not " + Quoted(*text));
+        if (!mode) return Usage(err, "MODE is off or 1..5, not " + Quoted(*text));
         return RunOnPage(session, err, [&](settings::BreathingPage& page, MousePages&) {
             if (!page.RGBMode_OnClick(*mode)) {
                 const std::vector<int> modes = settings::LedModesOffered(*page.LedType());

@@ -102,6 +102,7 @@ TEST(CommandLine, WhatEndsTheRun) {
         {{"--help"}, 0, "--language N", ""},
         {{"-h", "--bogus"}, 0, "--virtual-mouse", ""},
         {{"--version"}, 0, "kelv731x ", ""},
+        {{"-V"}, 0, "kelv731x ", ""},
         {{"--bogus"}, 2, "", "kelv731x: unknown option '--bogus' (see kelv731x --help)"},
         {{"--language", "4"}, 2, "", "kelv731x: --language: Value 4 not in range 1 to 3"},
         {{"--virtual-layout=B"}, 2, "", "--virtual-layout needs --virtual-mouse"},

@@ -220,22 +220,23 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
     const struct {
         std::string args;
         std::string message;
+        int status = 1;  // 2 for a line that is wrong
         std::string mouse = "--virtual-mouse";
     } cases[] = {
-        {"dump --bogus", "dump: unexpected argument '--bogus'"},
-        {"dump --json=false", "dump: json was given a disallowed flag override"},
-        {"show", "show: FILE is required"},
+        {"dump --bogus", "dump: unexpected argument '--bogus'", 2},
+        {"dump --json=false", "dump: json was given a disallowed flag override", 2},
+        {"show", "show: FILE is required", 2},
         {"show " + Path("missing.bin"), "missing.bin"},
         {"show " + Path("short.bin"), "too short"},
         {"load " + Path("missing.bin"), "missing.bin"},
         {"load --dry-run " + Path("flash.bin"), "Loading .bin is error!"},
         {"save " + Path("no/such/dir/p.bin"), "p.bin"},
-        {"macro frob 1 x", "unknown command 'macro frob'"},
-        {"macro", "macro needs one of: clear, delete, export, import, list"},
-        {"macro export --all", "macro export takes SLOT FILE or --all FILE"},
+        {"macro frob 1 x", "unknown command 'macro frob'", 2},
+        {"macro", "macro needs one of: clear, delete, export, import, list", 2},
+        {"macro export --all", "macro export takes SLOT FILE or --all FILE", 2},
         {"macro import 1 " + Path("one.bin") + " extra",
-         "macro import: unexpected argument 'extra'"},
-        {"macro export one " + Path("x.bin"), "SLOT must be"},
+         "macro import: unexpected argument 'extra'", 2},
+        {"macro export one " + Path("x.bin"), "SLOT must be", 2},
         {"macro export 9 " + Path("x.bin"), "no macro in slot 9"},
         {"macro import 0 " + Path("short.bin"), "100 bytes"},
         {"macro import 7 " + Path("one.bin"), "no macro in slot 7"},
@@ -243,14 +244,14 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         {"macro import --all " + Path("flash.bin"), "larger than any macro file"},
         {"patch " + Path("short.bin"), "no patch code"},
         {"patch " + Path("patch.bin"), "does not take patch code"},
-        {"reset extra", "reset: unexpected argument 'extra'"},
+        {"reset extra", "reset: unexpected argument 'extra'", 2},
         {"--virtual-layout=C dump", "file type error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         fs::remove(Path("mouse.vm"));
         const Result r = Run(c.args, c.mouse);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(OneLine(r.err)) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
