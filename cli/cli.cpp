@@ -79,6 +79,9 @@ void AddSubcommands(Node& parent) {
     for (const auto& child : parent.children) {
         if (!child->Used()) continue;
         child->app = parent.app->add_subcommand(LastWord(child->path), child->summary);
+        // Both spellings of colour name the same command.
+        if (std::string name = LastWord(child->path); name.find("colour") != std::string::npos)
+            child->app->alias(name.replace(name.find("colour"), 6, "color"));
         child->app->footer(
             "Global options (see kelvctl --help) may be given anywhere on the line.");
         if (child->define) child->action = child->define(*child->app);

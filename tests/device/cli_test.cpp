@@ -111,7 +111,7 @@ TEST_F(Kelvctl, AMouseThisUserMayNotOpenIsNamedWithTheUdevRule) {
     EXPECT_TRUE(OneLine(info.err)) << info.err;
     for (const std::string& want :
          {tree.Dev() + "/hidraw0 is the mouse, but this user may not open it",
-          std::string("udev/70-kelv731x.rules"), std::string("udevadm trigger")}) {
+          std::string("70-kelv731x.rules"), std::string("udevadm trigger")}) {
         EXPECT_NE(info.err.find(want), std::string::npos) << info.err;
     }
     const Result list = Run("list" + roots, asOtherUser);

@@ -69,7 +69,8 @@ TEST_F(SettingsCli, TheWindowsClicksFromTheCommandLine) {
         {"set dpi-current 5", 0, {"40 05 00 26 44 00 00 01"}, "current DPI level: 5 (2000 DPI)"},
         {"set dpi-current 7", 1, {}, "DPI level 7 is off"},
         {"set dpi-colour 2 '#FF8000'", 1, {}, "LED type Sync shows no DPI colours"},
-        {"set dpi-colour 2 FF8000", 1, {}, "COLOUR is #RRGGBB"},
+        {"set dpi-colour 2 FF8000", 1, {}, "LED type Sync shows no DPI colours"},
+        {"set dpi-colour 2 FF800", 2, {}, "COLOUR is #RRGGBB"},
         {"set lighting 1", 0, {"40 05 00 25 41 00 00 01"}, "lighting: mode 1 (LED type Sync)"},
         {"set lighting 3", 1, {}, "LED type Sync offers off, 1 and 2, not mode 3"},
         {"set lighting 6", 2, {}, "MODE is off or 1..5"},
@@ -130,7 +131,27 @@ TEST_F(SettingsCli, ColoursOfAnRgbMouse) {
          "DPI level 2 colour: #FF8000, stored as intensities 15 7 0"},
         {"set lighting-colour 3 '#0080ff'", 0, {"40 05 00 3C 00 07 0F 03"}, "intensities 0 7 15"},
         {"set lighting 5", 0, {"40 05 00 25 05 00 00 01"}, "lighting: mode 5 (LED type RGB)"},
+        // Every form of a colour, either spelling of the command.
+        {"set lighting-color 3 0080FF", 0, {"40 05 00 3C 00 07 0F 03"}, "intensities 0 7 15"},
+        {"set lighting-colour 3 0x0080ff", 0, {"40 05 00 3C 00 07 0F 03"}, "intensities 0 7 15"},
+        {"set lighting-colour 3 '#08f'", 0, {"40 05 00 3C 00 08 0F 03"}, "#0088FF"},
+        {"set lighting-colour 3 Navy", 0, {"40 05 00 3C 00 00 07 03"}, "#000080"},
+        {"set lighting-colour 3 LIME", 0, {"40 05 00 3C 00 0F 00 03"}, "#00FF00"},
+        {"set dpi-color 2 red", 0, {"40 05 00 4B F4 04 04 03"}, "#FF0000"},
+        {"set dpi-colour 2 grey", 0, {"40 05 00 4B 74 74 74 03"}, "#808080"},
+        {"set lighting-colour 3 '#0080f'", 2, {}, "COLOUR is #RRGGBB, RRGGBB, #RGB, 0xRRGGBB"},
+        {"set lighting-colour 3 0x80ff", 2, {}, "not \"0x80ff\""},
+        {"set lighting-colour 3 08f", 2, {}, "not \"08f\""},
+        {"set lighting-colour 3 '#GG0000'", 2, {}, "COLOUR is"},
+        {"set lighting-colour 3 redd", 2, {}, "COLOUR is"},
+        {"set dpi-colour 2 ''", 2, {}, "COLOUR is"},
     });
+    // dump shows them as set takes them.
+    const Result dump = Run("dump");
+    EXPECT_NE(dump.out.find("level 2       1200 DPI (code 5), colour #777777"), std::string::npos)
+        << dump.out;
+    EXPECT_NE(dump.out.find("LED colours     #FFFFFF #FFFFFF #00FF00 #FFFFFF"), std::string::npos)
+        << dump.out;
 }
 
 }  // namespace

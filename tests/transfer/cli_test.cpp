@@ -125,6 +125,39 @@ TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     EXPECT_EQ(back, file);
 }
 
+// A short file is loaded for what it holds; stderr says how much of the mouse it left alone.
+TEST_F(Kelvctl, LoadOfAShortFileSaysWhatKeptItsOldValues) {
+    ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
+    const std::vector<std::uint8_t> whole = Bytes(Path("p.bin"));
+    ASSERT_EQ(whole.size(), 768u);
+    const struct {
+        std::size_t size;
+        std::string note;  // "": none
+    } cases[] = {
+        {1,
+         "holds 1 of the 768 bytes of a profile file; the other 767 bytes keep their old "
+         "values on the mouse"},
+        {767,
+         "holds 767 of the 768 bytes of a profile file; the other 1 byte keeps its old value "
+         "on the mouse"},
+        {768, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Write(Path("short.bin"), {whole.begin(), whole.begin() + static_cast<long>(c.size)});
+        const Result r = Run("load " + Path("short.bin"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("loaded "), std::string::npos);
+        if (c.note.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_TRUE(OneLine(r.err)) << r.err;
+            EXPECT_TRUE(r.err.starts_with("kelvctl: note: " + Path("short.bin"))) << r.err;
+            EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+        }
+    }
+}
+
 // Unlike the window's save dialog, kelvctl appends no ".bin"; an older, longer file under the
 // name is replaced whole, with no temporary file left beside it.
 TEST_F(Kelvctl, SaveWritesExactlyTheNameGiven) {
