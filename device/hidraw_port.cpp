@@ -310,7 +310,24 @@ class HidrawDevice : public HidDevice {
             if (count < 0) error = errno;
         }
         if (count >= 0) return kHidOk;
-        return ClassifyHidrawError(error, clock_.NowMicros() - start);
+        const HidResult result = ClassifyHidrawError(error, clock_.NowMicros() - start);
+        if (result.fault == HidFault::Refused && error == EIO && Leaving())
+            return {HidFault::Unplugged, ENODEV};
+        return result;
+    }
+
+    // uhid fails a request with EIO when its device answers with an error, and also for a
+    // moment after the device has gone, before hidraw lets go of the node and says ENODEV: a
+    // quick EIO waits that moment out, so that a mouse pulled out is not taken for one that
+    // refuses (which would carry on, report after report, into a device that is not there).
+    bool Leaving() {
+        constexpr std::uint64_t kStepMicros = 2000;
+        hidraw_devinfo info{};
+        for (std::uint64_t waited = 0;; waited += kStepMicros) {
+            if (IoctlRetrying(sys_, fd_, HIDIOCGRAWINFO, &info) < 0 && errno == ENODEV) return true;
+            if (waited >= kHidrawLeavingMicros) return false;
+            clock_.SleepMicros(kStepMicros);
+        }
     }
 
     HidrawSyscalls& sys_;

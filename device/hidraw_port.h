@@ -32,6 +32,9 @@ struct HidrawRoots {
 // answer (uhid gives up with EIO after 5 s, usbhid with ETIMEDOUT).
 inline constexpr std::uint64_t kHidrawLongWaitMicros = 1000000;
 
+// How long a quick EIO waits for the node to say the device has gone (see Leaving()).
+inline constexpr std::uint64_t kHidrawLeavingMicros = 100000;
+
 // What an errno from a feature-report ioctl means, given how long the call waited.
 HidResult ClassifyHidrawError(int error, std::uint64_t waitedMicros);
 

@@ -34,7 +34,7 @@ class MouseFaults : public ::testing::Test {
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<std::uint8_t> Bytes(const std::string& name) const {
-        return config::ReadFile(dir_ / name, std::size_t{1} << 20).bytes;
+        return config::ReadFile(dir_ / name, 1 << 20).bytes;
     }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;

@@ -66,6 +66,7 @@ class FakeKernel : public HidrawSyscalls {
         if (failWith != 0 && (failAfterCalls == 0 || --failAfterCalls == 0)) {
             if (clock) clock->now += failAfterMicros;
             errno = failWith;
+            if (goneAfterFailures > 0 && --goneAfterFailures == 0) failWith = ENODEV;
             return -1;
         }
         const Node& node = nodes.at(open.at(fd));
@@ -114,6 +115,7 @@ class FakeKernel : public HidrawSyscalls {
     int failWith = 0;
     int failAfterCalls = 0;             // with failWith: calls that still succeed first
     std::uint64_t failAfterMicros = 0;  // how long a failing call waited
+    int goneAfterFailures = 0;          // failures (of any call) before it fails with ENODEV
     testing::FakeClock* clock = nullptr;
     int sentLength = 8;   // what HIDIOCSFEATURE returns
     int replyLength = 8;  // what HIDIOCGFEATURE returns

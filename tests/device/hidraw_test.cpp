@@ -138,30 +138,40 @@ TEST(Hidraw, LinkFindsTheMouseAndSpeaksThroughFeatureIoctls) {
 
 // What a failed feature-report ioctl means: a device that has gone or that stopped answering
 // (usbhid's ETIMEDOUT, or any error after seconds of waiting, as uhid gives EIO) ends the
-// transfer at once with the no-device notice and nothing further sent; a refusal does not.
+// transfer at once with the no-device notice and nothing further sent; a refusal does not. A
+// quick EIO followed within moments by ENODEV (uhid's device leaving) is a device gone.
 TEST(Hidraw, AFailedCallCarriesItsCause) {
     const struct {
         int error;
         std::uint64_t waited;
-        HidFault fault;
+        int goneAfter;  // failures before the node says ENODEV; 0 = never
+        HidResult result;
     } cases[] = {
-        {ENODEV, 0, HidFault::Unplugged},  {ETIMEDOUT, 5000000, HidFault::Stopped},
-        {EIO, 5000000, HidFault::Stopped}, {EPIPE, 1500000, HidFault::Stopped},
-        {EIO, 2000, HidFault::Refused},    {EPIPE, 0, HidFault::Refused},
+        {ENODEV, 0, 0, {HidFault::Unplugged, ENODEV}},
+        {ETIMEDOUT, 5000000, 0, {HidFault::Stopped, ETIMEDOUT}},
+        {EIO, 5000000, 0, {HidFault::Stopped, EIO}},
+        {EPIPE, 1500000, 0, {HidFault::Stopped, EPIPE}},
+        {EIO, 2000, 0, {HidFault::Refused, EIO}},
+        {EPIPE, 0, 0, {HidFault::Refused, EPIPE}},
+        {EIO, 0, 1, {HidFault::Unplugged, ENODEV}},
+        {EIO, 0, 20, {HidFault::Unplugged, ENODEV}},
+        {EIO, 0, 200, {HidFault::Refused, EIO}},  // still there after the moment: a refusal
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.error) + " after " + std::to_string(c.waited) + " us");
+        SCOPED_TRACE(std::to_string(c.error) + " after " + std::to_string(c.waited) + " us, " +
+                     std::to_string(c.goneAfter));
         HidrawRig rig;
         std::uint16_t version = 0;
         ASSERT_TRUE(rig.link.OpenDevice(kVendor, kProduct, version));
         rig.kernel.failWith = c.error;
         rig.kernel.failAfterMicros = c.waited;
+        rig.kernel.goneAfterFailures = c.goneAfter;
         rig.kernel.sent.clear();
         std::vector<std::uint8_t> page(256, 0);
         EXPECT_FALSE(rig.link.ReadMemory(0x4000, 256, page));
         ASSERT_TRUE(rig.link.FirstFailure());
-        EXPECT_EQ(rig.link.FirstFailure()->result, (HidResult{c.fault, c.error}));
-        const bool gone = DeviceGone(c.fault);
+        EXPECT_EQ(rig.link.FirstFailure()->result, c.result);
+        const bool gone = DeviceGone(c.result.fault);
         EXPECT_EQ(rig.link.Connected(), !gone);
         EXPECT_EQ(rig.link.MouseLeft(), gone);
         EXPECT_EQ(rig.host.messages.size(), gone ? 1u : 0u);
