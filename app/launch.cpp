@@ -131,6 +131,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                    "from LC_ALL, LC_MESSAGES or LANG; English unless Chinese)")
         ->check(CLI::Range(1, 3).description(""))
         ->type_name("N");
+    app.add_option("--device", o.device,
+                   "the mouse to use when several are attached: one of its\n"
+                   "nodes, or its number, as kelvctl list shows them\n"
+                   "(default: the first, named on standard error)")
+        ->type_name("PATH|N");
     std::string pointerBackend;
     app.add_option("--pointer-backend", pointerBackend,
                    "the desktop whose pointer settings the Advanced page\n"

@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 
+#include "device/device_choice.h"
 #include "device/device_link.h"
 #include "device/hidraw_port.h"
 #include "io/output.h"
@@ -381,13 +382,36 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
     if (options.clock) session->clock_ = options.clock;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
-            device::HidrawRoots{options.sysfsRoot, options.devRoot});
+            device::HidrawRoots{options.sysfsRoot, options.devRoot},
+            options.hidrawCalls ? *options.hidrawCalls : device::RealHidrawSyscalls(),
+            session->clock_);
         session->port_ = session->hidraw_.get();
     } else {
         session->virtual_ = device::VirtualSession::Open(options.virtualMouse, *session->clock_,
                                                          session->image_, error);
         if (!session->virtual_) return nullptr;
         session->port_ = &session->virtual_->Port();
+    }
+    session->all_ = session->port_;
+    // The virtual mouse is one mouse; of several real ones the first is taken (the search's own
+    // grouping would take it too), so that the note can name it and a restart finds it again.
+    if (!options.device.empty() || session->hidraw_) {
+        const std::vector<device::MouseDevice> mice = device::FindMice(
+            session->port_->Describe(), device::DeviceIdsFromImage(session->image_));
+        std::optional<device::MouseDevice> mouse;
+        if (!options.device.empty()) {
+            mouse = device::ChooseMouse(mice, options.device, error);
+            if (!mouse) return nullptr;
+        } else if (mice.size() > 1) {
+            mouse = mice.front();
+            session->mouseNote_ = device::SeveralMiceNote(
+                mice, "choose another with --device N or --device PATH (see kelvctl list)");
+        }
+        if (mouse) {
+            session->chosen_ =
+                std::make_unique<device::OneDevicePort>(*session->port_, mouse->physical);
+            session->port_ = session->chosen_.get();
+        }
     }
     return session;
 }
@@ -471,6 +495,10 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
         ->type_name("DIR");
     app.add_option("--dev-root", options.devRoot, "open hidraw nodes under DIR (default /dev)")
         ->type_name("DIR");
+    app.add_option("--device", options.device,
+                   "the mouse to use when several are attached: one of its nodes, or its number, "
+                   "as kelvctl list shows them (default: the first)")
+        ->type_name("PATH|N");
     std::string pointerBackend;
     app.add_option("--pointer-backend", pointerBackend,
                    "the desktop whose pointer settings the pointer commands use (default: the "
@@ -544,6 +572,11 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     return RunWith(GlobalOptions(), args, out, err);
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const GlobalOptions& options) {
+    return RunWith(options, args, out, err);
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -45,6 +45,7 @@
 
 #include "device/device_link.h"
 #include "device/hid_port.h"
+#include "device/hidraw_port.h"
 #include "device/host.h"
 #include "device/memory_map.h"
 #include "device/virtual_mouse.h"
@@ -62,6 +63,10 @@ struct GlobalOptions {
     std::optional<settings::PointerBackendKind> pointerBackend;
     // The machine's clock unless a test runs the commands in its own time.
     device::Clock* clock = nullptr;
+    // --device: a node of the mouse (as list shows it) or its number there; empty: the first.
+    std::string device;
+    // The kernel's hidraw calls unless a test stands in for them.
+    device::HidrawSyscalls* hidrawCalls = nullptr;
 };
 
 // What a subcommand works with. The virtual mouse, when asked for, is saved back to its file
@@ -72,7 +77,12 @@ class Session {
     static std::unique_ptr<Session> Create(const GlobalOptions& options, std::string& error);
     ~Session();
 
+    // The chosen mouse's interfaces (--device, or the first of several mice).
     device::HidPort& Port();
+    // Every HID interface, whichever mouse was chosen.
+    device::HidPort& AllInterfaces() { return *all_; }
+    // Said before the mouse is used when kelvctl took the first of several mice on its own.
+    const std::string& MouseNote() const { return mouseNote_; }
     // Reports to the mouse that failed since the last ForgetFailedReports(), as its link tells
     // them (NoteFailure): the link carries on past a refusal, as the window does.
     int FailedReports() const { return failedReports_; }
@@ -100,6 +110,9 @@ class Session {
     std::unique_ptr<device::VirtualSession> virtual_;
     std::unique_ptr<device::HidPort> hidraw_;
     device::HidPort* port_ = nullptr;
+    device::HidPort* all_ = nullptr;
+    std::unique_ptr<device::HidPort> chosen_;
+    std::string mouseNote_;
     int failedReports_ = 0;
     std::optional<device::ReportFailure> firstFailure_;
     std::optional<device::ReportFailure> lostAt_;  // the report that found the mouse gone
@@ -152,5 +165,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // The same on `clock`, so that a test's commands wait in its time, not the machine's.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         device::Clock& clock);
+// The same with the options a test sets beforehand (its clock, its kernel).
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const GlobalOptions& options);
 
 }  // namespace kelv::cli

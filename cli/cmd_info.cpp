@@ -12,6 +12,8 @@ namespace {
 int RunInfo(Session& session, std::ostream& out, std::ostream& err) {
     Connection mouse(session);
     std::string error;
+    if (!session.MouseNote().empty())
+        err << "kelvctl: note: " << io::Printable(session.MouseNote()) << "\n";
     const bool identified = mouse.Open(error);
     device::DeviceLink& link = mouse.Link();
     if (!link.Connected()) return Fail(err, error);

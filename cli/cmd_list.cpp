@@ -1,8 +1,10 @@
-// kelvctl list: every HID interface, and which of them the link would take for the mouse.
+// kelvctl list: every HID interface, and the mouse each belongs to (its number for --device).
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
 #include "cli/cli.h"
+#include "device/device_choice.h"
 #include "device/device_link.h"
 #include "io/output.h"
 
@@ -16,20 +18,27 @@ std::string Pad(std::string text, std::size_t width) {
 
 int RunList(Session& session, std::ostream& out, std::ostream& err) {
     const device::DeviceIds ids = device::DeviceIdsFromImage(session.Image());
-    const auto rows = session.Port().Describe();
+    const auto rows = session.AllInterfaces().Describe();
+    // A mouse's number, for --device N: its interfaces share one.
+    const std::vector<device::MouseDevice> mice = device::FindMice(rows, ids);
+    const auto number = [&](const device::HidInterfaceInfo& row) -> std::string {
+        for (std::size_t i = 0; i < mice.size(); ++i) {
+            const auto& paths = mice[i].paths;
+            if (std::find(paths.begin(), paths.end(), row.path) != paths.end())
+                return std::to_string(i + 1);
+        }
+        return "no";
+    };
     std::size_t pathWidth = 4;
     for (const auto& row : rows) pathWidth = std::max(pathWidth, row.path.size());
     out << Pad("PATH", pathWidth) << "VID:PID   RELEASE FEATURE OPEN MOUSE NAME\n";
     for (const auto& row : rows) {
-        const bool mouse = row.attributes.vendorId == ids.vendorId &&
-                           row.attributes.productId == ids.productId &&
-                           row.featureReportLength == device::kReportLength;
         out << Pad(io::Printable(row.path), pathWidth)
             << Pad(Hex4(row.attributes.vendorId) + ":" + Hex4(row.attributes.productId), 9)
             << Pad(Hex4(row.attributes.release), 7)
             << Pad(std::to_string(row.featureReportLength), 7)
-            << Pad(row.openable ? "yes" : "no", 4) << Pad(mouse ? "yes" : "no", 5)
-            << io::Printable(row.name) << "\n";
+            << Pad(row.openable ? "yes" : "no", 4) << Pad(number(row), 5) << io::Printable(row.name)
+            << "\n";
     }
     if (rows.empty()) out << "(no HID interfaces)\n";
     // Shown as far as it could be read; what could not is the command's failure.

@@ -166,6 +166,8 @@ Mouse::Mouse(Session& session)
 std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err) {
     auto mouse = std::make_unique<Mouse>(session);
     std::string error;
+    if (!session.MouseNote().empty())
+        err << "kelvctl: note: " << io::Printable(session.MouseNote()) << "\n";
     if (!mouse->connection.Open(error)) {
         Fail(err, error);
         return nullptr;

@@ -77,6 +77,7 @@ struct HidInterfaceInfo {
     // Why an attribute could not be read (a pipe or device in its place, too large); empty
     // when all were. The row then shows what could be read.
     std::string problem;
+    std::string physical;  // HidPort::PhysicalDevice of the path
 };
 
 class HidPort {
@@ -88,6 +89,10 @@ class HidPort {
     virtual std::unique_ptr<HidDevice> Open(const std::string& path) = 0;
     // Every present interface with what can be learnt about it. The default opens each path.
     virtual std::vector<HidInterfaceInfo> Describe();
+    // A name the interfaces of one physical device share (a USB device's interfaces), so that
+    // the mouse's command and data handles are never taken from two mice. "" where the backend
+    // cannot tell, which puts every such interface in one device.
+    virtual std::string PhysicalDevice(const std::string& /*path*/) { return ""; }
 };
 
 }  // namespace kelv::device

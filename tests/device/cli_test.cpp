@@ -70,7 +70,7 @@ TEST_F(Kelvctl, ListShowsEveryInterfaceAndMarksTheMouse) {
     std::snprintf(vidpid, sizeof vidpid, "%04x:%04x", ids.vendorId, ids.productId);
     const std::vector<std::vector<std::string>> expected = {
         {"/hidraw0", "046d:c31c", "6400", "0", "yes", "no", "Keyboard"},
-        {"/hidraw1", vidpid, "0105", "8", "yes", "yes", "GamingMouse"},
+        {"/hidraw1", vidpid, "0105", "8", "yes", "1", "GamingMouse"},
         {"/hidraw2", vidpid, "0105", "6", "yes", "no", "GamingMouse"},
         {"/hidraw3", "1234:5678", "0001", "0", "no", "no", "Gone"},
     };
@@ -116,7 +116,7 @@ TEST_F(Kelvctl, AMouseThisUserMayNotOpenIsNamedWithTheUdevRule) {
     }
     const Result list = Run("list" + roots, asOtherUser);
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find(" no   yes   GamingMouse"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" no   1     GamingMouse"), std::string::npos) << list.out;
 }
 
 TEST_F(Kelvctl, InfoIdentifiesTheVirtualMouse) {
