@@ -154,5 +154,50 @@ TEST_F(SettingsCli, ColoursOfAnRgbMouse) {
         << dump.out;
 }
 
+// What get prints, set takes back without changing the mouse: for every setting, on a mouse
+// whose colours were set as the pages set them.
+TEST_F(SettingsCli, SetTakesWhatGetPrintsAndChangesNothing) {
+    ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
+    std::string file = Slurp(Path("p.bin"));
+    file[37] = 0x03;  // RGB lighting, so that colours can be set
+    std::ofstream(Path("p.bin"), std::ios::binary) << file;
+    ASSERT_EQ(Run("load " + Path("p.bin")).status, 0);
+    ASSERT_EQ(Run("set lighting-colour 3 '#0080ff'").status, 0);
+    ASSERT_EQ(Run("set dpi-colour 2 olive").status, 0);
+    const struct {
+        const char* setting;
+        int status;  // of the set: 1 where the mouse's state refuses it
+    } cases[] = {
+        {"dpi 1", 0},
+        {"dpi 2", 0},
+        {"dpi 6", 1},  // level 6 is off
+        {"dpi-levels", 0},
+        {"dpi-current", 0},
+        {"dpi-colour 2", 0},
+        {"dpi-colour 7", 1},
+        {"rate", 0},
+        {"lighting", 0},
+        {"lighting-colour 3", 0},
+        {"fall-time", 0},
+        {"button 1", 0},
+        {"button 3", 0},
+        {"button 12", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const cli::test::Process got = Launch(std::string("get ") + c.setting);
+        ASSERT_EQ(got.status, 0) << got.err;
+        ASSERT_TRUE(got.out.ends_with("\n")) << got.out;
+        const std::string value = got.out.substr(0, got.out.size() - 1);
+        EXPECT_EQ(value.find_first_of(" \t\n'\"\\"), std::string::npos) << value;
+        const std::string before = Slurp(Path("mouse.vm"));
+        const Result set = Run(std::string("set ") + c.setting + " '" + value + "'");
+        EXPECT_EQ(set.status, c.status) << set.err;
+        EXPECT_EQ(Slurp(Path("mouse.vm")), before) << value;
+    }
+    const cli::test::Process colour = Launch("get dpi-color 2");
+    EXPECT_EQ(colour.out, "#777700\n");  // olive, as its intensities store it
+}
+
 }  // namespace
 }  // namespace kelv::settings
