@@ -96,7 +96,8 @@ Action Define(const Setting& setting, CLI::App& app) {
     auto args = std::make_shared<GetArgs>();
     if (setting.profile) {
         app.add_option("--profile", args->profile, "profile 1..3 (default 1)")
-            ->check(CLI::Range(1, config::kProfileCount));
+            ->check(CLI::Range(1, config::kProfileCount).description(""))
+            ->type_name("1|2|3");
     }
     if (setting.index) {
         app.add_option(setting.index, args->index, "which one, 1.." + std::to_string(setting.count))

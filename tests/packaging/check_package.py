@@ -51,6 +51,7 @@ def expected_files(a):
         f"usr/share/metainfo/{a.app_id}.metainfo.xml",
         "usr/share/doc/kelv731x/copyright",
         "usr/share/doc/kelv731x/changelog.gz",
+        "usr/share/doc/kelv731x/kelvctl-json.md",
         "usr/share/man/man1/kelv731x.1.gz",
         "usr/share/man/man1/kelvctl.1.gz",
         "usr/share/bash-completion/completions/kelvctl",

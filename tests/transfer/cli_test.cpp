@@ -1,6 +1,8 @@
 // kelvctl's configuration commands end to end against a virtual mouse kept in a file.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +125,34 @@ TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     EXPECT_EQ(back[248], SectionChecksum(std::span(back).subspan(104, 144)));
     back[248] = file[248];
     EXPECT_EQ(back, file);
+}
+
+// The reading commands' JSON parses and says what their text says.
+TEST_F(Kelvctl, ListAndInfoSpeakJson) {
+    const Result info = Run("--virtual-split info --json");
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto doc = nlohmann::json::parse(info.out);
+    EXPECT_EQ(doc.at("format"), 1);
+    EXPECT_EQ(doc.at("separateInterfaces"), true);
+    EXPECT_EQ(doc.at("layout"), "A");
+    EXPECT_EQ(doc.at("chipType"), 4);
+    EXPECT_EQ(doc.at("identified"), true);
+
+    const Result list = Run("--virtual-decoys list --json");
+    ASSERT_EQ(list.status, 0) << list.err;
+    const auto rows = nlohmann::json::parse(list.out).at("interfaces");
+    ASSERT_EQ(rows.size(), 5u);
+    int mice = 0;
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.at("path").is_string());
+        EXPECT_TRUE(row.at("openable").is_boolean());
+        if (!row.at("mouse").is_null()) {
+            ++mice;
+            EXPECT_EQ(row.at("mouse"), 1);
+            EXPECT_EQ(row.at("featureReportLength"), 8);
+        }
+    }
+    EXPECT_EQ(mice, 1);
 }
 
 // A short file is loaded for what it holds; stderr says how much of the mouse it left alone.
