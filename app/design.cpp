@@ -105,7 +105,7 @@ void MacroPage(Builder& b) {
                              "Export",  "ImportOne", "Import",   "Del",   "Insert", "SaveMacro"};
     int i = 0;
     for (const char* name : buttons) {
-        b.Pair(name, p, 100 + 90 * (i % 6), 500 + 30 * (i / 6), 84, 25);
+        b.Pair(name, p, 100 + 90 * (i % 6), 500 + 30 * (i / 6), 80, 25);
         ++i;
     }
     b.Add("Img_InsertBase", K::Image, p, 540, 150, 207, 162, {}, false);
@@ -137,10 +137,10 @@ void MacroPage(Builder& b) {
         b.Add(insertRows[r][1], K::Caption, g, 8, 40 + 23 * r, 150, 18);
     }
     b.Add("lbl_Delay", K::Text, g, 62, 112, 72, 16);
-    b.Add("lbl_s_A", K::Text, g, 180, 112, 30, 16);
-    b.Pair("InsertStart", g, 10, 132, 84, 25);
-    b.Pair("OK", g, 102, 132, 46, 25);
-    b.Pair("Cancel", g, 154, 132, 46, 25);
+    b.Add("lbl_s_A", K::Text, g, 180, 112, 24, 16);
+    b.Pair("InsertStart", g, 10, 132, 80, 25);
+    b.Pair("OK", g, 110, 132, 40, 25);
+    b.Pair("Cancel", g, 155, 132, 40, 25);
     b.Add("CB_Insert", K::Combo, g, 10, 10, 191, 22);
     b.Add("Edt_InsertDelay", K::Edit, g, 136, 110, 44, 20);
     // Covers the insert panel while an insert recording runs.
@@ -152,8 +152,8 @@ void UpdatePage(Builder& b) {
     b.Add("lbl_BINPath", K::Text, p, 150, 250, 500, 20);
     b.controls.back().textColour = kLightText;
     b.Add("lbl_LoadBIN", K::Text, p, 150, 280, 500, 22);
-    b.Pair("LoadBIN", p, 250, 330, 112, 30);
-    b.Pair("Program", p, 450, 330, 112, 30);
+    b.Pair("LoadBIN", p, 250, 330, 97, 30);
+    b.Pair("Program", p, 450, 330, 97, 30);
 }
 
 std::vector<ControlDesign> Build() {
@@ -197,8 +197,8 @@ std::vector<ControlDesign> Build() {
         switch (n) {
             case 1:
                 for (int k = 1; k <= 12; ++k) {
-                    b.Add("Img_Key" + N(k), K::Image, g, 100, 100 + 32 * k, 112, 30);
-                    b.Add("Key" + N(k), K::Caption, g, 100, 100 + 32 * k, 112, 30);
+                    b.Add("Img_Key" + N(k), K::Image, g, 100, 100 + 32 * k, 97, 30);
+                    b.Add("Key" + N(k), K::Caption, g, 100, 100 + 32 * k, 97, 30);
                 }
                 break;
             case 2:

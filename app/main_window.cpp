@@ -758,6 +758,8 @@ void TForm1::LabelLeave(QWidget* w) {
 }
 
 void TForm1::LabelRunTimer() {
+    if (auto* label = dynamic_cast<SkinLabel*>(controls_.value(hoverLabel_)))
+        label->HoldFit(Q(marquee_.Restore()));
     SetCaption(hoverLabel_, Q(Utf32ToUtf8(marquee_.Tick())));
 }
 

@@ -2,11 +2,69 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 namespace kelv::app {
+
+namespace {
+
+// Every caption keeps clear of its control's edges, where pictures draw their borders.
+constexpr int kTextMargin = 2;
+const QString kMarqueeGap = QStringLiteral("    ");
+
+}  // namespace
+
+SkinLabel::SkinLabel(LabelSink* sink, QWidget* parent) : QLabel(parent), sink_(sink) {
+    // Captions show names from the mouse and from files: never markup.
+    setTextFormat(Qt::PlainText);
+}
+
+void SkinLabel::SetTextInsets(int left, int right) {
+    insetLeft_ = left;
+    insetRight_ = right;
+    update();
+}
+
+QRect SkinLabel::TextRoom() const {
+    const int m = margin();
+    return contentsRect().adjusted(m + kTextMargin + insetLeft_, m, -m - kTextMargin - insetRight_,
+                                   -m);
+}
+
+bool SkinLabel::Scrolling() const {
+    const QString& shown = text();
+    if (held_.isEmpty() || shown.size() != held_.size() + kMarqueeGap.size()) return false;
+    const QString round = held_ + kMarqueeGap;
+    return (round + round).contains(shown);
+}
+
+FittedText SkinLabel::Fit(const QString& caption, int width) const {
+    const int dpi = logicalDpiY();
+    if (caption != fitText_ || width != fitWidth_ || dpi != fitDpi_ || elide_ != fitElide_ ||
+        font() != fitFont_) {
+        fitted_ = FitText(caption, width, font(), this, elide_);
+        fitText_ = caption;
+        fitWidth_ = width;
+        fitDpi_ = dpi;
+        fitFont_ = font();
+        fitElide_ = elide_;
+    }
+    return fitted_;
+}
+
+FittedText SkinLabel::Fitted() const {
+    if (wordWrap()) return {font(), text()};  // a note in lines, drawn as a label draws it
+    const int width = TextRoom().width();
+    if (!Scrolling()) return Fit(text(), width);
+    FittedText fit = Fit(held_, width);
+    fit.text = text();
+    return fit;
+}
 
 void SkinLabel::SetPicture(const QPixmap& pixmap) {
     load_ = nullptr;
@@ -33,11 +91,40 @@ void SkinLabel::paintEvent(QPaintEvent* event) {
         }
         load_ = nullptr;
     }
-    if (!picture_.isNull()) {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, picture_);
+    if (wordWrap()) {
+        if (!picture_.isNull()) QPainter(this).drawPixmap(0, 0, picture_);
+        QLabel::paintEvent(event);
+        return;
     }
-    QLabel::paintEvent(event);
+    QPainter painter(this);
+    if (!picture_.isNull()) painter.drawPixmap(0, 0, picture_);
+    if (text().isEmpty()) return;
+    const FittedText fit = Fitted();
+    painter.setFont(fit.font);
+    style()->drawItemText(&painter, TextRoom(),
+                          static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())),
+                          palette(), isEnabled(), fit.text, foregroundRole());
+}
+
+QRect FitCheckBox::TextRoom() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+}
+
+FittedText FitCheckBox::Fitted() const {
+    return FitText(text(), TextRoom().width(), font(), this);
+}
+
+void FitCheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const FittedText fit = Fitted();
+    painter.setFont(fit.font);
+    option.fontMetrics = QFontMetrics(fit.font, this);
+    option.text = fit.text;
+    painter.drawControl(QStyle::CE_CheckBox, option);
 }
 
 void SkinLabel::enterEvent(QEnterEvent* event) {

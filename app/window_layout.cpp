@@ -536,6 +536,7 @@ void TForm1::LanguageSwitch(int language) {
     combo->setCurrentIndex(selected);
     if (!Tr("Title").isEmpty()) appTitle_ = Tr("Title");
     RefreshAPPage();
+    macroPage_->ShowTitle();
     const QString caption =
         qobject_cast<QLabel*>(controls_.value(QString("Btn_Lang%1_1").arg(language)))->text();
     marquee_.Start(caption.toStdString());

@@ -16,9 +16,7 @@ namespace {
 constexpr keys::ComboModifier kBoxes[] = {keys::ComboModifier::Ctrl, keys::ComboModifier::Shift,
                                           keys::ComboModifier::Alt, keys::ComboModifier::Win};
 constexpr int kBoxX[] = {56, 110, 176, 232};
-// Each box reaches to the next, so that its caption is not cut; in pixels, as the dialog's other
-// texts, whatever the desktop's font size.
-constexpr int kBoxWidth[] = {54, 66, 56, 50};
+// In pixels, as the dialog's other texts, whatever the desktop's font size.
 constexpr int kBoxFontPixels = 12;
 
 }  // namespace
@@ -33,8 +31,8 @@ TForm2::TForm2(PictureCache& pictures, bool wayland, QWidget* parent)
     for (std::size_t i = 0; i < 4; ++i) {
         const keys::ComboModifier m = kBoxes[i];
         const QString caption = Q(keys::CombinationDialog::Caption(m));
-        auto* box = Add(new QCheckBox(caption, this), ("CB_" + caption).toUtf8().constData(),
-                        kBoxX[i], 96, kBoxWidth[i], 19);
+        auto* box = Add(new FitCheckBox(caption, this), ("CB_" + caption).toUtf8().constData(),
+                        kBoxX[i], 96, 44, 19);
         QFont font = box->font();
         font.setPixelSize(kBoxFontPixels);
         box->setFont(font);

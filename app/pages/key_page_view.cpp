@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/trace.h"
+#include "app/widgets.h"
 #include "app/window_util.h"
 #include "keys/catalogue.h"
 #include "resources/language.h"
@@ -71,7 +72,14 @@ KeyPageView::KeyPageView(PageHost& host, config::PageContext& context,
             more->setAttribute(Qt::WA_TransparentForMouseEvents);
             more->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             more->setGeometry(0, 0, item->width() - 4, item->height());
+            // The caption stays clear of the mark.
+            if (auto* caption = dynamic_cast<SkinLabel*>(item))
+                caption->SetTextInsets(0, QFontMetrics(more->font()).horizontalAdvance(">>") + 8);
         }
+    }
+    for (int k = 1; k <= keys::kButtonCount; ++k) {
+        if (auto* caption = dynamic_cast<SkinLabel*>(C(QString("Key%1").arg(k))))
+            caption->SetTextInsets(kKeyPlateMark, 0);
     }
     auto* list = qobject_cast<QListWidget*>(C("LB_Name"));
     list->setItemDelegate(new MacroRowDelegate(list));

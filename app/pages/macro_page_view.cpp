@@ -327,13 +327,17 @@ void MacroPageView::ShowRecording() {
     SetRecordCaption("Btn_InsertStart", running == macros::RecordingKind::kInsert);
     ShowDelayOptions();
     ShowEnabled();
-    // Keys typed anywhere are being recorded: the title, and with it the task bar, says so on
-    // every page and while the window is minimized.
+    ShowTitle();
+}
+
+void MacroPageView::ShowTitle() {
+    // Keys typed anywhere are being recorded: the title, and with it the task bar, says so.
     QWidget* window = host_.MainWindow();
-    QString title = window->windowTitle();
-    if (title.startsWith(kRecordingTitle)) title.remove(0, kRecordingTitle.size());
-    window->setWindowTitle(running == macros::RecordingKind::kNone ? title
-                                                                   : kRecordingTitle + title);
+    if (!recordingTitle_) plainTitle_ = window->windowTitle();
+    recordingTitle_ = Running() != macros::RecordingKind::kNone;
+    const QString recording = Q(context_.Texts().Text("Str454"));
+    window->setWindowTitle(recordingTitle_ && !recording.isEmpty() ? recording + " - " + plainTitle_
+                                                                   : plainTitle_);
 }
 
 void MacroPageView::ShowRecordNote() {

@@ -25,9 +25,6 @@ class RecordingInput;
 
 class MacroPageView : public QObject {
   public:
-    // The start of the window's title while a recording runs.
-    static inline const QString kRecordingTitle = QStringLiteral("Recording macro - ");
-
     MacroPageView(PageHost& host, config::PageContext& context, keys::ButtonEditor& editor,
                   config::TransferService& transfer);
     ~MacroPageView() override;
@@ -57,6 +54,9 @@ class MacroPageView : public QObject {
     // and the states the layout may have reset.
     void ShowPanels();
     bool InsertPanelOpen() const { return page_.InsertPanelOpen(); }
+    // The window's title says in the window's language that a recording runs, so on every
+    // page and in the task bar while minimized.
+    void ShowTitle();
 
     // Handlers.
     void LB_MacroNameClick(int row);
@@ -117,6 +117,9 @@ class MacroPageView : public QObject {
     // The pointer is over Btn_Start or Btn_InsertStart (PointerOnRecordButton).
     bool onStart_ = false;
     bool onInsertStart_ = false;
+    // The window's own title while a recording's title stands in for it.
+    QString plainTitle_;
+    bool recordingTitle_ = false;
 };
 
 }  // namespace kelv::app

@@ -10,8 +10,7 @@ namespace kelv::app {
 
 class UpdatePageView {
   public:
-    UpdatePageView(PageHost& host, config::PageContext& context, config::TransferService& transfer)
-        : host_(host), page_(context, transfer) {}
+    UpdatePageView(PageHost& host, config::PageContext& context, config::TransferService& transfer);
 
     config::UpdatePage& Page() { return page_; }
     void Register(ControlRoutes& routes);

@@ -125,13 +125,13 @@ TEST_F(MacroRecordingTest, RecordAndStopReplaceTheMacroAndSaveSendsIt) {
     EXPECT_TRUE(std::equal(area.begin(), area.end(), mouse.Memory().begin() + 0x0200));
 }
 
-// Keys typed anywhere are recorded: the title, and so the task bar, says so on every page and
-// while the window is minimized, until the recording stops. Closing the window meanwhile sends
-// nothing.
+// Keys typed anywhere are recorded: the title, and so the task bar, says so in the window's
+// language on every page and while the window is minimized, until the recording stops. Closing
+// the window meanwhile sends nothing.
 TEST_F(MacroRecordingTest, ARunningRecordingShowsInTheTitleEverywhere) {
     Open(1);
     const QString title = Window().windowTitle();
-    const QString recording = "Recording macro - " + title;
+    const QString recording = test::T(3, "Str454") + " - " + title;
     Click("Btn_Start");
     EXPECT_EQ(Window().windowTitle(), recording);
     for (const Page page : {Page::Main, Page::Advanced, Page::Macro}) {
@@ -141,6 +141,15 @@ TEST_F(MacroRecordingTest, ARunningRecordingShowsInTheTitleEverywhere) {
     Window().showMinimized();
     EXPECT_EQ(Window().windowTitle(), recording);
     Window().showNormal();
+    // A language switch on any page words it anew.
+    for (const Page page : {Page::Advanced, Page::Macro}) {
+        Window().PageSwitch(page);
+        for (const int language : {1, 2, 3}) {
+            Window().LanguageSwitch(language);
+            EXPECT_EQ(Window().windowTitle(), test::T(language, "Str454") + " - " + title)
+                << "language " << language;
+        }
+    }
     Click("Btn_Start");
     EXPECT_EQ(Window().windowTitle(), title);
 

@@ -54,14 +54,14 @@ for _lang in (1, 2, 3):
 for _fam, _size, _states in (
     ("BtnS", (66, 30), ("01", "02", "03")),
     ("SetS", (127, 36), ("01", "02", "03")),
-    ("KeyS", (112, 30), ("01", "02")),
+    ("KeyS", (97, 30), ("01", "02")),
     ("WebS", (264, 21), ("01", "02", "03")),
-    ("MacroS", (84, 25), ("01", "02", "03")),
-    ("MacroBtnS", (46, 25), ("01", "02", "03")),
+    ("MacroS", (80, 25), ("01", "02", "03")),
+    ("MacroBtnS", (40, 25), ("01", "02", "03")),
 ):
     for _s in _states:
         CATALOGUE[f"{_fam}_{_s}"] = (*_size, True)
-CATALOGUE["KEYS_03"] = (*CATALOGUE["KeyS_01"][:2], True)
+CATALOGUE["KEYS_03"] = (97, 30, True)
 
 BUSY_GIF = ("WaitGif", 200, 192, 12, 50)  # name, width, height, frames, ms per frame
 
@@ -79,7 +79,7 @@ BAR2_W = SIZES["Bar2_E"][0]
 CONTROL_SIZES = {
     "LB_MacroName": (176, 186), "LB_macro": (164, 270), "Gb_Delay": (207, 92),
     "Edt_Delay": (50, 20), "CB_Insert": (191, 22), "Edt_InsertDelay": (44, 20),
-    "lbl_Delay": (72, 16), "lbl_s_A": (30, 16), "Edt_Repeat": (44, 20),
+    "lbl_Delay": (72, 16), "lbl_s_A": (24, 16), "Edt_Repeat": (44, 20),
     "Edt_DelayTime": (60, 20), "lbl_Rep": (70, 20), "lbl_Off/lbl_LED": (80, 20),
     "lbl_FireContinue": (22, 19), "lbl_DPI": (44, 18), "lbl_DPIValue": (36, 16),
     "lbl_AIMDPIValue": (36, 16), "IB_ (option rows)": (124, 18), "lbl_BINPath": (500, 20),
@@ -103,9 +103,7 @@ KEY_ANCHORS = {
     1: (188, 92), 2: (284, 92), 3: (236, 99), 4: (133, 231), 5: (137, 189), 6: (236, 155),
     7: (236, 179), 8: (132, 274), 9: (166, 118), 10: (335, 200), 11: (340, 246), 12: (236, 304),
 }
-# Caption columns, relative to the key page image; the captions are wide enough for the
-# longest function name of every language.
-KEY_COL_X = {"L": -6, "R": 360}
+KEY_COL_X = {"L": 8, "R": 367}  # caption columns, relative to the key page image
 KEY_ELBOW_X = {"L": 124, "R": 350}
 
 # Lighting choices each lighting type offers (0 = off).
@@ -114,7 +112,6 @@ LED_MODES = {"RGB": [0, 1, 2, 3, 4, 5], "Sync": [0, 1, 2], "NT": [0, 1, 2, 3, 5]
 STYLES = {
     "compact": {
         "size_a": 11,
-        "size_b": 11,
         "reset": (10, 120),
         "exit": (10, 160),
         "space": (0, 0),
@@ -134,11 +131,9 @@ STYLES = {
     },
     "full": {
         "size_a": 9,
-        # A point smaller than the compact layout's: the slanted ends take 8 pixels each.
-        "size_b": 10,
         "reset": (690, 49),
         "exit": (740, 49),
-        "space": (8, 8),
+        "space": (12, 12),
         "b": {8: (300, 49), 9: (418, 49), 10: (536, 49),
               1: (38, 514), 2: (160, 514), 3: (282, 514), 4: (404, 514), 5: (526, 514),
               11: (648, 514), 12: (38, 556), 6: (160, 556), 7: (282, 556)},
@@ -224,11 +219,11 @@ def _macro_geometry():
     g["MacroContent"] = (212, 30)
     g["MacroContent_size"] = CONTROL_SIZES["LB_macro"]
     g["buttons"] = {
-        "BtnNewMacro": (10, 224), "BtnDelMacro": (102, 224),
-        "BtnRename": (10, 254), "BtnClear": (102, 254),
-        "BtnExportOne": (10, 284), "BtnImportOne": (102, 284),
-        "BtnExport": (10, 314), "BtnImport": (102, 314),
-        "BtnDel": (208, 310), "BtnInsert": (296, 310),
+        "BtnNewMacro": (10, 224), "BtnDelMacro": (106, 224),
+        "BtnRename": (10, 254), "BtnClear": (106, 254),
+        "BtnExportOne": (10, 284), "BtnImportOne": (106, 284),
+        "BtnExport": (10, 314), "BtnImport": (106, 314),
+        "BtnDel": (212, 310), "BtnInsert": (296, 310),
         "BtnStart": (404, 32), "BtnSaveMacro": (508, 32),
     }
     g["group"] = (393, 66)  # Gb_Delay and Gb_Insert
@@ -240,17 +235,17 @@ def _macro_geometry():
     g["InsertList"] = (8, 8)
     g["InsertList_size"] = CONTROL_SIZES["CB_Insert"]
     g["InsertRecDelay"] = (14, 44, 23)
-    g["InsertDelayEdit"] = (124, 65)  # its unit, 44 pixels on, keeps clear of the panel's edge
+    g["InsertDelayEdit"] = (136, 65)
     g["InsertDelayEdit_size"] = CONTROL_SIZES["Edt_InsertDelay"]
     g["InsertBtnStart"] = (12, 124)
-    g["InsertBtnOK"] = (102, 124)
-    g["InsertBtnCancel"] = (154, 124)
+    g["InsertBtnOK"] = (108, 124)
+    g["InsertBtnCancel"] = (156, 124)
     return g
 
 
 def _update_geometry():
     return {"lbl_BINPath": (16, 8), "lbl_LoadBin": (22, 38), "well": (14, 32, 526, 60),
-            "Btn_LoadBin": (296, 66), "Btn_Program": (414, 66)}
+            "Btn_LoadBin": (318, 66), "Btn_Program": (428, 66)}
 
 
 def _key_geometry(style):
@@ -324,7 +319,7 @@ class Layout:
         self.xy("Btn_A4", s["exit"])
 
         self.banner("Function Buttons")
-        self.key("Size_B", s["size_b"])
+        self.key("Size_B", 11)
         self.colour("Color_B", (255, 255, 255))
         self.comment("Insets of the caption inside irregular pictures (front, back)")
         self.key("Btn_Space_F", s["space"][0])
@@ -336,7 +331,7 @@ class Layout:
             self.xy(f"Btn_B{k}", pos or s["b_spare"].get(k))
 
         self.banner("Key Definition Page")
-        self.key("Size_C", 10)
+        self.key("Size_C", 11)
         self.colour("Color_C", (255, 255, 255))
         self.xy("P1", (0, 0), self.p[1])
         self.comment("Buttons of the mouse: Key1 left, Key2 right, Key3 middle, Key4 back,")

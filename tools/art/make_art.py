@@ -450,14 +450,16 @@ def insert_panel(kind):
     ex, ey = g["InsertDelayEdit"]
     ew, eh = g["InsertDelayEdit_size"]
     rx, ry, rh = g["InsertRecDelay"]
+    # The wells reach past the delay field's unit, which sits at the field's right end.
+    right = ex + ew + L.CONTROL_SIZES["lbl_s_A"][0]
     if kind == "delay":
-        well(p, (ex - 80, ey - 6, W - 6, ey + eh + 6), r=5, alpha=160)
+        well(p, (ex - 80, ey - 6, right, ey + eh + 6), r=5, alpha=160)
         # clock
         cx, cy = 28, ey + eh / 2
         p.stroke("ellipse", (cx - 10, cy - 10, cx + 10, cy + 10), C.ACCENT, width=1.5)
         p.stroke("line", [(cx, cy - 6), (cx, cy), (cx + 5, cy + 3)], C.ACCENT_SOFT, width=1.5)
     else:
-        well(p, (rx - 6, ry - 6, W - 6, ry + 2 * rh + 20), r=5, alpha=160)
+        well(p, (rx - 6, ry - 6, right, ry + 2 * rh + 20), r=5, alpha=160)
         for i in (1, 2):
             y = ry + i * rh - 4
             p.stroke("line", [(rx, y), (W - 12, y)], C.WELL_EDGE, width=1)
