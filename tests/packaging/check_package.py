@@ -197,6 +197,11 @@ def check_manpages(a):
     options = set(re.findall(r"(?<![\w-])--?[a-z][\w-]*", app_help))
     missing = sorted(o for o in options if o not in page)
     expect(not missing, f"not on the kelv731x page: {missing}")
+    for program in ("kelvctl", "kelv731x"):
+        page = man_text(a, program)
+        for section in ("EXIT STATUS", "EXAMPLES", "ENVIRONMENT", "FILES"):
+            expect(f".SH \"{section}\"" in page or f".SH {section}" in page,
+                   f"{program}.1 has no {section} section")
 
 
 COMPLETE = r"""
