@@ -239,6 +239,9 @@ def check_completion(a):
     missing = [what for (what, word), reply in zip(wanted, replies)
                if word not in reply.split() and word + "=" not in reply.split()]
     expect(not missing, f"not completed: {missing}")
+    twice = [query for query, reply in zip(queries, replies)
+             if len(reply.split()) != len(set(reply.split()))]
+    expect(not twice, f"offered twice: {sorted(set(twice))}")
 
 
 def check_install_remove(a):
