@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -8,6 +10,8 @@
 #include "device/device_choice.h"
 #include "device/device_link.h"
 #include "device/hidraw_port.h"
+#include "device/logging_port.h"
+#include "io/file_io.h"
 #include "io/output.h"
 #include "kelv/version.h"
 #include "resources/bundle.h"
@@ -412,11 +416,45 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
                 std::make_unique<device::OneDevicePort>(*session->port_, mouse->physical);
             session->port_ = session->chosen_.get();
         }
+        if (options.verbosity >= 1 && options.verboseErr) {
+            for (std::size_t i = 0; i < mice.size(); ++i) {
+                std::string nodes;
+                for (const std::string& path : mice[i].paths) nodes += " " + path;
+                *options.verboseErr
+                    << "kelvctl: mouse " << i + 1 << ":" << io::Printable(nodes)
+                    << (mouse && mouse->physical == mice[i].physical ? " (used)" : "") << "\n";
+            }
+        }
+    }
+    if (!options.logFile.empty()) {
+        std::string why;
+        const int fd = io::OpenAppendLog(options.logFile, why);
+        session->log_ = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (!session->log_) {
+            if (fd >= 0) ::close(fd);
+            error = "cannot open the report log: " + (why.empty() ? options.logFile : why);
+            return nullptr;
+        }
+    }
+    if (options.verbosity >= 2 || session->log_) {
+        std::ostream* shown = options.verbosity >= 2 ? options.verboseErr : nullptr;
+        std::FILE* file = session->log_;
+        session->logging_ = std::make_unique<device::LoggingPort>(
+            *session->port_, [shown, file](const std::string& line) {
+                if (shown) *shown << line << "\n";
+                if (file) {
+                    std::fputs((line + "\n").c_str(), file);
+                    std::fflush(file);
+                }
+            });
+        session->port_ = session->logging_.get();
     }
     return session;
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    if (log_) std::fclose(log_);
+}
 
 settings::DesktopPointerSettings& Session::DesktopPointer() {
     if (!pointer_) pointer_ = settings::OpenDesktopPointer(pointerBackend_);
@@ -495,6 +533,13 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
         ->type_name("DIR");
     app.add_option("--dev-root", options.devRoot, "open hidraw nodes under DIR (default /dev)")
         ->type_name("DIR");
+    app.add_flag("-v,--verbose", options.verbosity,
+                 "say on standard error what kelvctl does; twice (-vv): also every report to "
+                 "and from the mouse, as --virtual-log writes them");
+    app.add_option("--log", options.logFile,
+                   "append every report to and from the mouse to FILE (a regular file or a "
+                   "terminal), as --virtual-log writes them")
+        ->type_name("FILE");
     app.add_option("--device", options.device,
                    "the mouse to use when several are attached: one of its nodes, or its number, "
                    "as kelvctl list shows them (default: the first)")
@@ -571,18 +616,23 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return RunWith(GlobalOptions(), args, out, err);
+    GlobalOptions options;
+    options.verboseErr = &err;
+    return RunWith(std::move(options), args, out, err);
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const GlobalOptions& options) {
-    return RunWith(options, args, out, err);
+    GlobalOptions own = options;
+    if (!own.verboseErr) own.verboseErr = &err;
+    return RunWith(std::move(own), args, out, err);
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         device::Clock& clock) {
     GlobalOptions options;
     options.clock = &clock;
+    options.verboseErr = &err;
     return RunWith(std::move(options), args, out, err);
 }
 

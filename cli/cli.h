@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -67,6 +68,11 @@ struct GlobalOptions {
     std::string device;
     // The kernel's hidraw calls unless a test stands in for them.
     device::HidrawSyscalls* hidrawCalls = nullptr;
+    // -v: what kelvctl does, on `verboseErr`; -vv: every report too, as --virtual-log writes it.
+    int verbosity = 0;
+    std::ostream* verboseErr = nullptr;
+    // --log: every report appended to this file.
+    std::string logFile;
 };
 
 // What a subcommand works with. The virtual mouse, when asked for, is saved back to its file
@@ -112,6 +118,8 @@ class Session {
     device::HidPort* port_ = nullptr;
     device::HidPort* all_ = nullptr;
     std::unique_ptr<device::HidPort> chosen_;
+    std::unique_ptr<device::HidPort> logging_;
+    std::FILE* log_ = nullptr;
     std::string mouseNote_;
     int failedReports_ = 0;
     std::optional<device::ReportFailure> firstFailure_;

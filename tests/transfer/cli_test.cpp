@@ -127,6 +127,32 @@ TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     EXPECT_EQ(back, file);
 }
 
+// -vv shows every report and --log keeps it, line for line as the virtual mouse's own log has
+// them, refusals and failed fetches too.
+TEST_F(Kelvctl, VerboseAndLogShowEveryReportAsTheVirtualLogDoes) {
+    for (const std::string args : {"info", "dump", "set dpi 2 1600", "--virtual-refuse=3 dump",
+                                   "--virtual-garbage=4 dump"}) {
+        SCOPED_TRACE(args);
+        fs::remove(Path("mouse.vm"));
+        fs::remove(Path("kept.log"));
+        const cli::test::Process p = Launch("-vv --log " + Path("kept.log") + " " + args);
+        ASSERT_FALSE(p.log.empty());
+        std::vector<std::string> shown;
+        std::istringstream lines(p.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("> ") || line.starts_with("< ")) shown.push_back(line);
+        EXPECT_EQ(shown, p.log);
+        std::string expected;
+        for (const std::string& line : p.log) expected += line + "\n";
+        EXPECT_EQ(Slurp(Path("kept.log")), expected);
+    }
+    // The log is a file or a terminal, never a folder.
+    const Result folder = Run("--log " + Path("") + " info");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(OneLine(folder.err)) << folder.err;
+    EXPECT_NE(folder.err.find("cannot open the report log"), std::string::npos) << folder.err;
+}
+
 // The reading commands' JSON parses and says what their text says.
 TEST_F(Kelvctl, ListAndInfoSpeakJson) {
     const Result info = Run("--virtual-split info --json");
