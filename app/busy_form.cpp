@@ -1,6 +1,8 @@
 #include "app/busy_form.h"
 
+#include <QBitmap>
 #include <QPalette>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -42,8 +44,12 @@ TFormLoadingUI::TFormLoadingUI(QWidget* parent)
                 std::memcpy(full.scanLine(y), rgb.constScanLine(y), 200 * 4);
             }
             Frame frame;
-            frame.mask =
-                QBitmap::fromImage(full.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor));
+            // A shape is made once per distinct mask; consecutive frames mostly share theirs.
+            const QRegion shape(
+                QBitmap::fromImage(full.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor)));
+            const auto known = std::find(shapes_.begin(), shapes_.end(), shape);
+            frame.shape = static_cast<std::size_t>(known - shapes_.begin());
+            if (known == shapes_.end()) shapes_.push_back(shape);
             frame.pixmap = QPixmap::fromImage(image);
             frame.delayMs = f.delayMs > 0 ? f.delayMs : 50;
             frames_.push_back(std::move(frame));
@@ -60,7 +66,12 @@ void TFormLoadingUI::ShowFrame(int index) {
     if (frames_.empty()) return;
     frame_ = index;
     waitGif_->setPixmap(frames_[index].pixmap);
-    if (!frames_[index].mask.isNull()) setMask(frames_[index].mask);
+    // Reshaping a window costs a round trip to the display server and a region conversion.
+    const std::size_t shape = frames_[index].shape;
+    if (shown_ != shape) {
+        setMask(shapes_[shape]);
+        shown_ = shape;
+    }
     if (isVisible()) timer_.start(frames_[index].delayMs);
 }
 

@@ -192,6 +192,26 @@ void Notify(QWidget* w, QAccessible::Event what) {
     QAccessible::updateAccessibility(&event);
 }
 
+// A state change must travel as its own event class: the bridge reads the changed states from
+// it, and a plain event there is read past its end (a Qt debug build aborts on it).
+void NotifyState(QWidget* w, ControlRole role) {
+    if (!w || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    if (role == ControlRole::PageTab)
+        changed.selected = true;
+    else
+        changed.checked = true;
+    QAccessibleStateChangeEvent event(w, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+// The same holds for a value change, which carries the new value.
+void NotifyValue(QWidget* w, int value) {
+    if (!w || !QAccessible::isActive()) return;
+    QAccessibleValueChangeEvent event(w, value);
+    QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace
 
 // ---- the stand-ins of the bars and the focus mark -------------------------------------------
@@ -284,19 +304,29 @@ void FocusKeys::Attach() {
             if (on) QTimer::singleShot(0, this, [this] { RefreshNames(); });
         });
     }
-    // The event rows are drawn from the macro; their names are its lines.
-    auto* events = qobject_cast<QListWidget*>(W("LB_macro"));
-    connect(events->model(), &QAbstractItemModel::rowsInserted, this,
-            [this, events](const QModelIndex&, int first, int last) {
-                const macros::MacroPage& page = window_.MacroPage().Page();
-                for (int row = first; row <= last; ++row) {
-                    if (static_cast<std::size_t>(row) >= page.ItemCount()) break;
-                    events->item(row)->setData(Qt::AccessibleTextRole,
-                                               Q(page.Item(static_cast<std::size_t>(row)).text));
-                }
-            });
+    for (int group = 2; group <= 5; ++group)
+        if (window_.PageBuilt(group)) PageBuilt(group);
     RefreshNames();
     QAccessible::installActivationObserver(this);
+}
+
+void FocusKeys::PageBuilt(int group) {
+    if (!attached_) return;
+    if (group == 4) {
+        // The event rows are drawn from the macro; their names are its lines.
+        auto* events = qobject_cast<QListWidget*>(W("LB_macro"));
+        connect(events->model(), &QAbstractItemModel::rowsInserted, this,
+                [this, events](const QModelIndex&, int first, int last) {
+                    const macros::MacroPage& page = window_.MacroPage().Page();
+                    for (int row = first; row <= last; ++row) {
+                        if (static_cast<std::size_t>(row) >= page.ItemCount()) break;
+                        events->item(row)->setData(
+                            Qt::AccessibleTextRole,
+                            Q(page.Item(static_cast<std::size_t>(row)).text));
+                    }
+                });
+    }
+    RefreshNames();
 }
 
 FocusKeys::~FocusKeys() {
@@ -544,8 +574,9 @@ void FocusKeys::accessibilityActiveChanged(bool active) {
 void FocusKeys::RefreshNames() {
     const int lang = Language();
     if (!strips_.empty()) Strips();  // the bars lie where the language's layout put them
+    // Controls of pages not built yet are named when they are.
     const auto set = [this](const QString& control, const QString& name) {
-        if (QWidget* w = W(control)) w->setAccessibleName(name);
+        if (QWidget* w = window_.BuiltControl(control)) w->setAccessibleName(name);
     };
     for (int f = 1; f <= 3; ++f) {
         const QString fire = Text("Str23" + std::to_string(f));
@@ -560,8 +591,9 @@ void FocusKeys::RefreshNames() {
     set("LB_Name", Text("Str206"));
     set("CB_Insert", Text("Str409"));
     // The drop-down list's own list of choices, made when first asked for: only for a listener.
-    if (listening_ || QAccessible::isActive())
-        qobject_cast<QComboBox*>(W("CB_Insert"))->view()->setAccessibleName(Text("Str409"));
+    auto* insert = qobject_cast<QComboBox*>(window_.BuiltControl("CB_Insert"));
+    if (insert && (listening_ || QAccessible::isActive()))
+        insert->view()->setAccessibleName(Text("Str409"));
     for (KeyDialog* dialog : {static_cast<KeyDialog*>(window_.KeyPage().CombinationDialog()),
                               static_cast<KeyDialog*>(window_.MacroPage().NameDialog())}) {
         if (!dialog) continue;
@@ -620,8 +652,10 @@ std::vector<QWidget*> FocusKeys::PageContent(int group) {
 
 std::vector<QWidget*> FocusKeys::TabOrder() {
     int group = 0;
-    for (int n = 1; n <= kPageCopies; ++n)
-        if (W("gbPage" + C(n))->isVisible()) group = n;
+    for (int n = 1; n <= kPageCopies; ++n) {
+        const QWidget* page = window_.BuiltControl("gbPage" + C(n));
+        if (page && page->isVisible()) group = n;
+    }
     if (group == 0) return {};
     // The page's content is one block where its page picture lies; the navigation buttons
     // around it are read row by row.
@@ -692,7 +726,7 @@ bool FocusKeys::Activate(QWidget* w) {
     const QString name = w->objectName();
     const int group = GroupOf(w);
     window_.LabelClick(w);
-    Notify(w, QAccessible::StateChanged);
+    NotifyState(w, role);
     AfterActivation(name, group);
     return true;
 }
@@ -727,7 +761,7 @@ bool FocusKeys::SetValue(QWidget* bar, int step) {
     QWidget* target = strip->StepWidgets()[static_cast<std::size_t>(step - 1)];
     if (!target->isEnabled()) return false;
     window_.LabelClick(target);
-    Notify(bar, QAccessible::ValueChanged);
+    NotifyValue(bar, Value(bar));
     Notify(bar, QAccessible::NameChanged);
     return true;
 }

@@ -72,6 +72,8 @@ class FocusKeys : public QObject, public QAccessible::ActivationObserver {
     explicit FocusKeys(TForm1& window);
     ~FocusKeys() override;
     void Attach();
+    // The window built page `group` (2..5) after it was attached.
+    void PageBuilt(int group);
 
     // The instance of the window that `w` (or the dialog it lies in) belongs to; nullptr.
     static FocusKeys* Of(const QWidget* w);

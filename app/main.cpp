@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/launch.h"
 #include "app/main_window.h"
+#include "app/prefetch.h"
 #include "app/services.h"
 #include "app/session.h"
 #include "app/shell_rules.h"
@@ -24,6 +25,7 @@
 #include "io/output.h"
 #include "resources/bundle.h"
 #include "settings/desktop/pointer_backends.h"
+#include "settings/desktop/session_bus.h"
 
 namespace {
 
@@ -140,6 +142,13 @@ int main(int argc, char** argv) {
             break;
     }
 
+    // Qt's accessibility bridge asks for the session bus as the first caption is set; with none
+    // running, libdbus would start one of its own and the window would wait for it.
+    kelv::settings::NeverStartSessionBus();
+    const int language = kelv::app::StartLanguage(options, env);
+    // Fonts and the first page's pictures are made while Qt starts.
+    auto prefetch = std::make_unique<kelv::app::StartPrefetch>(kelv::app::StartPictures(language));
+
     // Qt gets its own options only; it takes them out of the array it is given.
     std::vector<std::string> qtArgs{argc > 0 ? argv[0] : "kelv731x"};
     qtArgs.insert(qtArgs.end(), options.qtOptions.begin(), options.qtOptions.end());
@@ -161,7 +170,6 @@ int main(int argc, char** argv) {
         app = makeApplication();
     }
     kelv::app::SetApplicationIdentity();
-    const int language = kelv::app::StartLanguage(options, env);
     // Qt's texts follow the window's language from its start-up on.
     kelv::app::QtTranslations qtTexts;
 
@@ -225,6 +233,7 @@ int main(int argc, char** argv) {
     services.colours = &colours;
     services.language = language;
     services.qtTexts = &qtTexts;
+    services.prefetch = prefetch.get();
     const std::unique_ptr<kelv::settings::DesktopPointerSettings> pointer =
         kelv::settings::OpenDesktopPointer(options.pointerBackend);
     services.pointer = pointer.get();
@@ -255,6 +264,7 @@ int main(int argc, char** argv) {
     window.show();
     window.CreateBusyPopupAfterFirstPaint();
     window.AfterFirstPaint(kelv::app::SetApplicationIcon);
+    window.AfterFirstPaint([&window] { window.BuildPagesWhenIdle(); });
     shown = &window;
     const int status = QApplication::exec();
     std::string error;

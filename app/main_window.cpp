@@ -18,11 +18,14 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "app/busy_form.h"
 #include "app/design.h"
 #include "app/focus_keys.h"
+#include "app/prefetch.h"
 #include "app/trace.h"
 #include "app/window_util.h"
 #include "config/macro_directory.h"
@@ -44,6 +47,10 @@ bool Wayland() {
 
 TForm1::TForm1(const WindowServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), services_(services), wayland_(Wayland()) {
+    if (services_.prefetch) {
+        pictures_.SetPrefetch(services_.prefetch);
+        services_.prefetch->WaitForFonts();
+    }
     focusKeys_ = std::make_unique<FocusKeys>(*this);
     setObjectName("TForm1");
     setWindowTitle(QString::fromUtf8(kWindowTitle));
@@ -75,6 +82,7 @@ TForm1::TForm1(const WindowServices& services, QWidget* parent)
         config::ProfileFileSteps{[this] { HideAllMenu(); }, [this] { UIToDataBuf(); }});
     updatePage_ = std::make_unique<UpdatePageView>(*this, *context_, *transfer_);
     BuildRoutes();
+    if (services_.buildPagesFirst) BuildAllPages();
     Startup();
     focusKeys_->Attach();
     if (services_.startDevTimer) devTimer_.start();
@@ -97,71 +105,210 @@ void TForm1::CreateBusyPopup() {
 // ---- building ------------------------------------------------------------------------------
 
 void TForm1::BuildControls() {
+    // Pages 2..5 wait: their rows are kept by page, and their controls' names know their page.
+    std::map<std::string, int> groupOf;
     std::vector<QWidget*> windowed;
-    for (const ControlDesign& d : WindowDesign()) {
-        QWidget* parent = d.parent.empty() ? this : controls_.value(Q(d.parent));
-        QWidget* w = nullptr;
-        switch (d.kind) {
-            case ControlKind::Group:
-                w = new GroupWidget(this, parent);
-                break;
-            case ControlKind::Image:
-            case ControlKind::Cover:
-                w = new SkinLabel(this, parent);
-                break;
-            case ControlKind::Caption:
-            case ControlKind::Text: {
-                auto* label = new SkinLabel(this, parent);
-                label->setAlignment(Qt::AlignCenter);
-                label->setText(Q(d.caption));
-                w = label;
-                break;
-            }
-            case ControlKind::Edit:
-                w = new QLineEdit(parent);
-                break;
-            case ControlKind::List:
-                w = new QListWidget(parent);
-                break;
-            case ControlKind::Combo:
-                w = new QComboBox(parent);
-                break;
-            case ControlKind::Panel: {
-                auto* frame = new QFrame(parent);
-                frame->setFrameShape(QFrame::Box);
-                frame->setAutoFillBackground(true);
-                w = frame;
-                break;
-            }
-            case ControlKind::Shape: {
-                auto* frame = new QFrame(parent);
-                frame->setAutoFillBackground(true);
-                w = frame;
-                break;
-            }
-            case ControlKind::Radio:
-                w = new QRadioButton(parent);
-                break;
-            case ControlKind::Check:
-                w = new QCheckBox(parent);
-                break;
-            case ControlKind::Memo:
-                w = new QPlainTextEdit(parent);
-                break;
+    const std::vector<ControlDesign>& design = WindowDesign();
+    for (std::size_t row = 0; row < design.size(); ++row) {
+        const ControlDesign& d = design[row];
+        int group = d.parent.empty() ? 0 : groupOf[d.parent];
+        if (d.parent.empty() && d.name.starts_with("gbPage")) group = std::stoi(d.name.substr(6));
+        groupOf[d.name] = group;
+        if (group >= 2) {
+            pageDesigns_[static_cast<std::size_t>(group)].push_back(row);
+            lazyGroup_.insert(Q(d.name), group);
+            if (d.kind == ControlKind::Image || d.kind == ControlKind::Cover ||
+                d.kind == ControlKind::Caption || d.kind == ControlKind::Text)
+                lazySkin_.insert(Q(d.name));
+            continue;
         }
-        w->setObjectName(Q(d.name));
-        w->setGeometry(d.x, d.y, d.w, d.h);
-        if (!d.visible) w->setVisible(false);
-        controls_.insert(Q(d.name), w);
-        if (d.textColour) SetTextColour({Q(d.name)}, QColor::fromRgb(*d.textColour));
+        QWidget* w = MakeControl(d);
         if (IsWindowed(d.kind)) windowed.push_back(w);
     }
     // Edit boxes, lists and panels are windows of their own: above every picture and label.
     for (QWidget* w : windowed) w->raise();
-    // The hidden pages must not be shown with the window.
-    for (int n = 2; n <= 5; ++n) controls_.value("gbPage" + C(n))->setVisible(false);
-    qobject_cast<QComboBox*>(controls_.value("CB_Insert"))->addItems({"", "", "", ""});
-    qobject_cast<QComboBox*>(controls_.value("CB_Insert"))->setCurrentIndex(0);
+}
+
+QWidget* TForm1::MakeControl(const ControlDesign& d) {
+    QWidget* parent = d.parent.empty() ? this : controls_.value(Q(d.parent));
+    QWidget* w = nullptr;
+    switch (d.kind) {
+        case ControlKind::Group:
+            w = new GroupWidget(this, parent);
+            break;
+        case ControlKind::Image:
+        case ControlKind::Cover:
+            w = new SkinLabel(this, parent);
+            break;
+        case ControlKind::Caption:
+        case ControlKind::Text: {
+            auto* label = new SkinLabel(this, parent);
+            label->setAlignment(Qt::AlignCenter);
+            label->setText(Q(d.caption));
+            w = label;
+            break;
+        }
+        case ControlKind::Edit:
+            w = new QLineEdit(parent);
+            break;
+        case ControlKind::List:
+            w = new QListWidget(parent);
+            break;
+        case ControlKind::Combo:
+            w = new QComboBox(parent);
+            break;
+        case ControlKind::Panel: {
+            auto* frame = new QFrame(parent);
+            frame->setFrameShape(QFrame::Box);
+            frame->setAutoFillBackground(true);
+            w = frame;
+            break;
+        }
+        case ControlKind::Shape: {
+            auto* frame = new QFrame(parent);
+            frame->setAutoFillBackground(true);
+            w = frame;
+            break;
+        }
+        case ControlKind::Radio:
+            w = new QRadioButton(parent);
+            break;
+        case ControlKind::Check:
+            w = new QCheckBox(parent);
+            break;
+        case ControlKind::Memo:
+            w = new QPlainTextEdit(parent);
+            break;
+    }
+    w->setObjectName(Q(d.name));
+    w->setGeometry(d.x, d.y, d.w, d.h);
+    if (!d.visible) w->setVisible(false);
+    controls_.insert(Q(d.name), w);
+    if (d.textColour) SetTextColour({Q(d.name)}, QColor::fromRgb(*d.textColour));
+    return w;
+}
+
+QWidget* TForm1::Control(const QString& name) const {
+    if (QWidget* w = controls_.value(name)) return w;
+    const int group = lazyGroup_.value(name);
+    if (group == 0 || built_[static_cast<std::size_t>(group)]) return nullptr;
+    // Asking for a control is asking for its page: values are read from controls.
+    const_cast<TForm1*>(this)->BuildPage(group);
+    return controls_.value(name);
+}
+
+QWidget* TForm1::Lookup(const QString& name) const {
+    QWidget* w = controls_.value(name);
+    if (w && scope_ != 0 && lazyGroup_.value(name) != scope_) return nullptr;
+    return w;
+}
+
+void TForm1::Replayed(std::function<void()> step) {
+    step();
+    if (std::all_of(built_.begin() + 2, built_.end(), [](bool b) { return b; })) return;
+    replay_.push_back(std::move(step));
+    // A long run of language switches with pages never shown: built now, to bound what is kept.
+    if (replay_.size() > 16) BuildAllPages();
+}
+
+void TForm1::BuildAllPages() {
+    for (int group = 2; group <= 5; ++group) BuildPage(group);
+}
+
+void TForm1::BuildPagesWhenIdle() {
+    for (int group = 2; group <= 5; ++group) {
+        if (!built_[static_cast<std::size_t>(group)]) {
+            QTimer::singleShot(0, this, [this, group] {
+                BuildPage(group);
+                BuildPagesWhenIdle();
+            });
+            return;
+        }
+    }
+}
+
+void TForm1::BuildPage(int group) {
+    if (group < 2 || group > 5 || built_[static_cast<std::size_t>(group)]) return;
+    built_[static_cast<std::size_t>(group)] = true;
+    const int outer = scope_;
+    scope_ = group;
+    const std::vector<ControlDesign>& design = WindowDesign();
+    std::vector<QWidget*> windowed;
+    for (std::size_t row : pageDesigns_[static_cast<std::size_t>(group)]) {
+        QWidget* w = MakeControl(design[row]);
+        if (IsWindowed(design[row].kind)) windowed.push_back(w);
+    }
+    // Where start-up would have made it among the window's children: under the later pages and
+    // the menus.
+    QWidget* page = controls_.value("gbPage" + C(group));
+    QWidget* above = nullptr;
+    for (int later = group + 1; later <= 5 && !above; ++later)
+        above = controls_.value("gbPage" + C(later));
+    if (!above) above = controls_.value("Pnl_Main");
+    if (above) page->stackUnder(above);
+    for (QWidget* w : windowed) w->raise();
+    page->setVisible(group == shownGroup_);
+
+    InitPage(group);
+    for (auto it = pictureOf_.cbegin(); it != pictureOf_.cend(); ++it) {
+        if (lazyGroup_.value(it.key()) != group) continue;
+        if (auto* label = dynamic_cast<SkinLabel*>(controls_.value(it.key())))
+            ShowPicture(label, it.key(), it.value().toStdString());
+    }
+    for (const auto& step : replay_) step();
+    ApplyCaptions();
+    SetVisible("Disable_All_" + C(group), blocked_);
+    RefreshUpdateButtons();
+    switch (group) {
+        case 2:
+            advancedView_->Bind();
+            pointerPage_->Bind();
+            break;
+        case 3:
+            breathingView_->Bind();
+            break;
+        case 4:
+            if (storageI2c_) {
+                for (const char* c :
+                     {"Btn_NewMacro", "Img_NewMacro", "Btn_DelMacro", "Img_DelMacro"})
+                    SetVisible(c, *storageI2c_);
+            }
+            macroPage_->Bind();
+            break;
+        case 5:
+            updatePage_->Bind();
+            break;
+        default:
+            break;
+    }
+    focusKeys_->PageBuilt(group);
+    scope_ = outer;
+    if (std::all_of(built_.begin() + 2, built_.end(), [](bool b) { return b; })) replay_.clear();
+}
+
+void TForm1::InitPage(int group) {
+    if (group == 2) {
+        for (int k = 1; k <= 3; ++k) {
+            qobject_cast<QLineEdit*>(Lookup("Edt_Repeat" + C(k)))->setAlignment(Qt::AlignRight);
+            qobject_cast<QLineEdit*>(Lookup("Edt_DelayTime" + C(k)))->setAlignment(Qt::AlignRight);
+        }
+    } else if (group == 4) {
+        auto* insert = qobject_cast<QComboBox*>(Lookup("CB_Insert"));
+        insert->addItems({"", "", "", ""});
+        insert->setCurrentIndex(0);
+        // The macro recorder starts with a default delay of 50 ms.
+        for (const char* box : {"Edt_Delay", "Edt_InsertDelay"}) {
+            auto* edit = qobject_cast<QLineEdit*>(Lookup(box));
+            edit->setMaxLength(5);
+            edit->setText("50");
+        }
+        for (const char* led :
+             {"LED_DelayTime", "LED_NoDelay", "LED_InsertDelayTime", "LED_InsertNoDelay"}) {
+            SetVisible(led, false);
+        }
+        // The language switch at start-up hides the delay group until the page is entered.
+        SetVisible("Gb_Delay", false);
+    }
 }
 
 // Clicks and hovers by control family. A page adds its families with its view's Register.
@@ -202,18 +349,9 @@ void TForm1::Startup() {
         state_ = ShellState{};
         qobject_cast<QRadioButton*>(controls_.value("rb_1"))->setChecked(true);
         qobject_cast<QRadioButton*>(controls_.value("rb_Lang1"))->setChecked(true);
-        // The macro recorder starts with recorded delays and a default delay of 50 ms.
+        // The macro recorder starts with recorded delays (its boxes and marks: InitPage).
         Radio("rb_RecDelay");
         Radio("rb_InsertRecDelay");
-        for (const char* box : {"Edt_Delay", "Edt_InsertDelay"}) {
-            auto* edit = qobject_cast<QLineEdit*>(controls_.value(box));
-            edit->setMaxLength(5);
-            edit->setText("50");
-        }
-        for (const char* led :
-             {"LED_DelayTime", "LED_NoDelay", "LED_InsertDelayTime", "LED_InsertNoDelay"}) {
-            SetVisible(led, false);
-        }
 
         Step(StartupStep::Geometry);
         resize(kWindowWidth, kWindowHeight);
@@ -251,8 +389,9 @@ void TForm1::Startup() {
 
         Step(StartupStep::MacroNameRowHeight);
         // Rows of LB_MacroName follow MacroNameHeight of language 1 for the whole run.
-        controls_.value("LB_MacroName")
-            ->setStyleSheet(QString("QListWidget::item{height:%1px}").arg(macroNameHeight_));
+        Replayed([this, sheet = QString("QListWidget::item{height:%1px}").arg(macroNameHeight_)] {
+            if (QWidget* list = Lookup("LB_MacroName")) list->setStyleSheet(sheet);
+        });
 
         Step(StartupStep::LoadDefaultImage);
         defaults_ = config::LoadDefaultImage();
@@ -270,13 +409,8 @@ void TForm1::Startup() {
         // The discovery target came with the default image (SetDefaultImage above).
         Step(StartupStep::DiscoveryTarget);
 
+        // The boxes are made with their page (InitPage).
         Step(StartupStep::RightAlignedBoxes);
-        for (int k = 1; k <= 3; ++k) {
-            qobject_cast<QLineEdit*>(controls_.value("Edt_Repeat" + C(k)))
-                ->setAlignment(Qt::AlignRight);
-            qobject_cast<QLineEdit*>(controls_.value("Edt_DelayTime" + C(k)))
-                ->setAlignment(Qt::AlignRight);
-        }
 
         Step(StartupStep::LanguageButton);
         LanguageSwitch(services_.language);
@@ -336,15 +470,22 @@ void TForm1::LoadWebLink() {
     if (read.Find("Web")) webUrl_ = Q(link.url);
     // As in the language layouts, an _X is applied at once: a bad _Y leaves the top as it was.
     if (read.Find("Web_X")) {
-        for (int n = 1; n <= 5; ++n) {
-            const int y = read.Find("Web_Y") ? link.y : controls_.value("Img_Web_" + C(n))->y();
-            PlacePair("Img_Web_" + C(n), "Btn_Web_" + C(n), link.x, y);
-        }
+        Replayed(
+            [this, x = link.x, y = read.Find("Web_Y") ? std::optional<int>(link.y) : std::nullopt] {
+                for (int n = 1; n <= 5; ++n) {
+                    const QWidget* image = Lookup("Img_Web_" + C(n));
+                    if (image)
+                        PlacePair("Img_Web_" + C(n), "Btn_Web_" + C(n), x, y.value_or(image->y()));
+                }
+            });
     }
     if (!read.Ok()) throw res::LayoutError(read.error);
 }
 
 void TForm1::UpdateWindowMask() {
+    // Made for the background the window is shown with: a start in another language than the
+    // first sets two backgrounds before the window appears.
+    if (!isVisible()) return;
     // The window is see-through wherever the background leaves the key colour.
     const QString resource = pictureOf_.value("Img_Base_1");
     // Start-up and language switches set the same background again; its mask is the same.
@@ -367,7 +508,11 @@ void TForm1::UpdateWindowMask() {
 // ---- pages ---------------------------------------------------------------------------------
 
 void TForm1::ShowGroup(int group) {
-    for (int n = 1; n <= 5; ++n) controls_.value("gbPage" + C(n))->setVisible(n == group);
+    shownGroup_ = group;
+    BuildPage(group);
+    for (int n = 1; n <= 5; ++n) {
+        if (QWidget* page = controls_.value("gbPage" + C(n))) page->setVisible(n == group);
+    }
 }
 
 void TForm1::RefreshAPPage() {
@@ -399,12 +544,14 @@ void TForm1::RefreshErrorAP() {
 }
 
 void TForm1::BlockAllPages() {
+    blocked_ = true;
     for (int n = 1; n <= 5; ++n) {
         SetVisible("Disable_All_" + C(n), true);
     }
 }
 
 void TForm1::UnblockAllPages() {
+    blocked_ = false;
     for (int n = 1; n <= 5; ++n) SetVisible("Disable_All_" + C(n), false);
 }
 
@@ -533,12 +680,13 @@ void TForm1::RefreshUI() {
 }
 
 settings::PageValues TForm1::ReadPageValues() const {
+    // The values are read from the Advanced and Breathing Light pages' controls.
     auto checked = [this](const QString& name) {
-        const auto* rb = qobject_cast<QRadioButton*>(controls_.value(name));
+        const auto* rb = qobject_cast<QRadioButton*>(Control(name));
         return rb && rb->isChecked();
     };
     auto text = [this](const QString& name) {
-        const auto* edit = qobject_cast<QLineEdit*>(controls_.value(name));
+        const auto* edit = qobject_cast<QLineEdit*>(Control(name));
         return edit ? edit->text().toStdString() : std::string();
     };
     auto choice = [&checked](const QString& prefix, int first, int last) -> std::optional<int> {
@@ -550,8 +698,7 @@ settings::PageValues TForm1::ReadPageValues() const {
     v.dpiLevelCount = advancedView_->Page().DpiLevelCount();
     v.currentDpiLevel = choice("rb_DPI", 1, config::kDpiLevelMax);
     for (int level = 1; level <= config::kDpiLevelMax; ++level) {
-        const auto* value =
-            qobject_cast<QLabel*>(controls_.value(QString("lbl_DPI%1Value").arg(level)));
+        const auto* value = qobject_cast<QLabel*>(Control(QString("lbl_DPI%1Value").arg(level)));
         v.dpiValueTexts[level - 1] = value ? value->text().toStdString() : std::string();
         for (int j = 0; j < 3; ++j) {
             v.dpiColourTexts[level - 1][j] =
@@ -616,6 +763,7 @@ void TForm1::RefreshStorageControls() {
     const bool i2c = device::IsI2cMacroStorage(layout);
     const bool flash = device::IsFlashMacroStorage(layout);
     if (i2c || flash) {
+        storageI2c_ = i2c;
         for (const char* c : {"Btn_NewMacro", "Img_NewMacro", "Btn_DelMacro", "Img_DelMacro"}) {
             SetVisible(c, i2c);
         }
@@ -640,9 +788,10 @@ void TForm1::DefaultParameter() {
     HideAllMenu();
     defaults_ = config::LoadDefaultImage();
     if (device::IsFlashMacroStorage(link_->CurrentLayout())) {
-        qobject_cast<QListWidget*>(controls_.value("LB_macro"))->clear();
-        qobject_cast<QPlainTextEdit*>(controls_.value("mmo_macro"))->clear();
-        qobject_cast<QPlainTextEdit*>(controls_.value("mmo_wrscript"))->clear();
+        // A page not built yet shows the reloaded store when it is.
+        if (auto* events = qobject_cast<QListWidget*>(Lookup("LB_macro"))) events->clear();
+        if (auto* script = qobject_cast<QPlainTextEdit*>(Lookup("mmo_macro"))) script->clear();
+        if (auto* hex = qobject_cast<QPlainTextEdit*>(Lookup("mmo_wrscript"))) hex->clear();
     }
     transfer_->ResetToDefaults(image_, store_, defaults_);
     // The defaults hold profile 0: their page is shown (with the device-lost view left, unless
@@ -675,9 +824,9 @@ void TForm1::DeviceLost() {
     labelRun_.stop();
     PumpMessages();
     RefreshErrorAP();
-    qobject_cast<QListWidget*>(controls_.value("LB_MacroName"))->clear();
-    qobject_cast<QListWidget*>(controls_.value("LB_Name"))->clear();
-    qobject_cast<QListWidget*>(controls_.value("LB_macro"))->clear();
+    for (const char* list : {"LB_MacroName", "LB_Name", "LB_macro"}) {
+        if (auto* l = qobject_cast<QListWidget*>(Lookup(list))) l->clear();
+    }
     macroPage_->Clear();
     RefreshUpdateButtons();
     advancedView_->ForgetMouse();
@@ -814,11 +963,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
+void TForm1::showEvent(QShowEvent* event) {
+    // Before the window is mapped, so that it never shows unshaped.
+    UpdateWindowMask();
+    QWidget::showEvent(event);
+}
+
 void TForm1::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (firstPaint_) {
         firstPaint_ = false;
         Trace("first-paint");
+        if (services_.prefetch) {
+            // Once the pictures of this frame have been painted.
+            QTimer::singleShot(0, this, [this] {
+                pictures_.SetPrefetch(nullptr);
+                services_.prefetch->Finish();
+            });
+        }
         if (busyAfterPaint_) QTimer::singleShot(0, this, [this] { CreateBusyPopup(); });
         for (auto& step : afterPaint_) QTimer::singleShot(0, this, std::move(step));
         afterPaint_.clear();

@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QHash>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "app/control_routes.h"
+#include "app/design.h"
 #include "app/pages/advanced_view.h"
 #include "app/pages/breathing_view.h"
 #include "app/pages/key_page_view.h"
@@ -41,6 +44,7 @@ namespace kelv::app {
 
 class TFormLoadingUI;
 class QtTranslations;
+class StartPrefetch;
 class FocusKeys;
 
 struct WindowServices {
@@ -56,6 +60,10 @@ struct WindowServices {
     settings::DesktopPointerSettings* pointer = nullptr;
     // Qt's own texts, switched with the window's language; none: they stay as they are.
     QtTranslations* qtTexts = nullptr;
+    // Fonts and pictures made ahead on a second thread; none: the window makes them itself.
+    StartPrefetch* prefetch = nullptr;
+    // Every page built before the start-up instead of when first needed (tests compare both).
+    bool buildPagesFirst = false;
 };
 
 class TForm1 : public QWidget,
@@ -88,7 +96,21 @@ class TForm1 : public QWidget,
     QTimer& DevTimer() { return devTimer_; }
     QTimer& LabelRun() { return labelRun_; }
     TFormLoadingUI* Busy() { return busy_; }
-    QWidget* Control(const QString& name) const override { return controls_.value(name); }
+    // A control by name; a control of a page not built yet builds that page first.
+    QWidget* Control(const QString& name) const override;
+    // Pages 2..5 are built when first shown or when a control of theirs is asked for, with
+    // everything applied to the window until then (pictures, layouts, texts, values): the first
+    // frame waits for the first page alone.
+    void BuildPage(int group);
+    void BuildAllPages();
+    // The pages not built yet, one per pass of the event loop once it has nothing else to do:
+    // the first switch to a page then finds it made.
+    void BuildPagesWhenIdle();
+    bool PageBuilt(int group) const {
+        return group >= 1 && group <= 5 && built_[static_cast<std::size_t>(group)];
+    }
+    // A control by name if it is built; never builds a page.
+    QWidget* BuiltControl(const QString& name) const { return controls_.value(name); }
     // What the page controllers share, over the window's own state.
     config::PageContext& PageContext() { return *context_; }
     KeyPageView& KeyPage() { return *keyPage_; }
@@ -182,11 +204,20 @@ class TForm1 : public QWidget,
     void SetPicture(const QString& control, std::string_view resource) override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void BuildControls();
+    QWidget* MakeControl(const ControlDesign& d);
+    // A built control, or nullptr; while a page is built, only that page's controls, so that
+    // what is applied again reaches it alone.
+    QWidget* Lookup(const QString& name) const;
+    // What start-up gives the controls of a page besides the layouts and texts.
+    void InitPage(int group);
+    // Applied to every page, and again to a page built later (in order, in its scope).
+    void Replayed(std::function<void()> step);
     void BuildRoutes();
     void Startup();
     void Step(StartupStep step) { startupLog_.push_back(step); }
@@ -194,6 +225,7 @@ class TForm1 : public QWidget,
 
     // pictures and texts
     void SetPictures(const QString& base, std::string_view resource);  // the five copies
+    void ShowPicture(SkinLabel* label, const QString& control, std::string_view resource);
     void SetCaption(const QString& control, const QString& text);
     QString Tr(std::string_view key) const;
     void LoadSkinImages();
@@ -202,7 +234,10 @@ class TForm1 : public QWidget,
     void ApplyLayoutValues(const res::LayoutRead& read);
     // One position key pair (base "btn_a3", "dpi2_steps", ...) applied to its controls.
     void PlacePoint(const std::string& base, int px, int py);
+    // The texts of the language in force: the controls' captions, and the key captions and
+    // hover texts that the pages' controllers keep.
     void ApplyTexts();
+    void ApplyCaptions();
     void LoadWebLink();
     void UpdateWindowMask();
 
@@ -274,6 +309,17 @@ class TForm1 : public QWidget,
     bool updateLaidOut_ = true;                        // the layout shows the Update button
     bool keepTop_ = false;                             // placing from an _X alone: tops stay
     std::map<std::string, std::pair<int, int>> rows_;  // option rows waiting for their _H
+
+    // pages built when first needed
+    std::array<bool, 6> built_{false, true, false, false, false, false};
+    std::array<std::vector<std::size_t>, 6> pageDesigns_;  // design rows of pages 2..5
+    QHash<QString, int> lazyGroup_;                        // control -> its page 2..5
+    QSet<QString> lazySkin_;                               // the picture and caption labels
+    int scope_ = 0;                                        // the page being built
+    std::vector<std::function<void()>> replay_;
+    int shownGroup_ = 1;
+    bool blocked_ = false;
+    std::optional<bool> storageI2c_;  // the macro buttons of the last identified storage
 
     // manual dragging where the window manager cannot move the window
     bool dragging_ = false;

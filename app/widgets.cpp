@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
+
+#include "app/prefetch.h"
 
 namespace kelv::app {
 
@@ -174,11 +177,22 @@ QImage ToQImage(const res::Image& image) {
     return out;
 }
 
+QImage ToQImage(res::Image&& image) {
+    if (image.width <= 0 || image.height <= 0) return {};
+    auto* pixels = new std::vector<std::uint8_t>(std::move(image.rgba));
+    return QImage(
+        pixels->data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888,
+        [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
+}
+
 const QImage& PictureCache::Image(std::string_view resource) {
     const QString key =
         QString::fromUtf8(resource.data(), static_cast<qsizetype>(resource.size())).toLower();
     auto it = images_.find(key);
-    if (it == images_.end()) it = images_.insert(key, ToQImage(res::LoadPicture(resource)));
+    if (it == images_.end()) {
+        std::optional<res::Image> ahead = prefetch_ ? prefetch_->Take(resource) : std::nullopt;
+        it = images_.insert(key, ToQImage(ahead ? std::move(*ahead) : res::LoadPicture(resource)));
+    }
     return *it;
 }
 

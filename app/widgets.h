@@ -110,10 +110,16 @@ class GroupWidget : public QWidget {
 
 // RGBA from the decoders to a QImage (the resources never go through Qt's image plugins).
 QImage ToQImage(const res::Image& image);
+// The same, taking over the decoded pixels instead of copying them.
+QImage ToQImage(res::Image&& image);
+
+class StartPrefetch;
 
 // Decoded pictures by resource name; decoding happens once per name.
 class PictureCache {
   public:
+    // Pictures decoded ahead on the start's second thread are taken from there.
+    void SetPrefetch(StartPrefetch* prefetch) { prefetch_ = prefetch; }
     // Throws res::ResourceError or res::ImageError.
     const QPixmap& Get(std::string_view resource);
     const QImage& Image(std::string_view resource);
@@ -121,6 +127,7 @@ class PictureCache {
     const QPixmap& Keyed(std::string_view resource, QRgb key);
 
   private:
+    StartPrefetch* prefetch_ = nullptr;
     QHash<QString, QPixmap> pixmaps_;
     QHash<QString, QImage> images_;
 };

@@ -86,10 +86,21 @@ const std::pair<const char*, const char*> kMacroCaptions[] = {
 // ---- pictures and texts --------------------------------------------------------------------
 
 void TForm1::SetPicture(const QString& control, std::string_view resource) {
-    auto* label = dynamic_cast<SkinLabel*>(controls_.value(control));
-    if (!label) return;
     const QString name = Q(resource);
     if (pictureOf_.value(control) == name) return;
+    if (auto* label = dynamic_cast<SkinLabel*>(controls_.value(control))) {
+        ShowPicture(label, control, resource);
+    } else if (lazySkin_.contains(control)) {
+        // Put in when its page is built; a picture that is missing is reported now, as for a
+        // control that is built.
+        res::LoadPictureSize(resource);
+    } else {
+        return;
+    }
+    pictureOf_.insert(control, name);
+}
+
+void TForm1::ShowPicture(SkinLabel* label, const QString& control, std::string_view resource) {
     // On Wayland a mask does not shape what is drawn: the key colour itself must be clear.
     const bool keyed = wayland_ && control.startsWith(QLatin1String("Img_Base_"));
     if (keyed) {
@@ -99,7 +110,6 @@ void TForm1::SetPicture(const QString& control, std::string_view resource) {
         label->SetPicture(QSize(size.width, size.height),
                           [this, name = std::string(resource)] { return pictures_.Get(name); });
     }
-    pictureOf_.insert(control, name);
 }
 
 void TForm1::SetPictures(const QString& base, std::string_view resource) {
@@ -107,7 +117,7 @@ void TForm1::SetPictures(const QString& base, std::string_view resource) {
 }
 
 void TForm1::SetCaption(const QString& control, const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(controls_.value(control))) label->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(Lookup(control))) label->setText(text);
 }
 
 QString TForm1::Tr(std::string_view key) const {
@@ -136,29 +146,29 @@ void TForm1::ApplyLanguageLayout() {
 
 bool TForm1::ApplyLayout(const res::LayoutRead& read) {
     layoutError_.clear();
-    ApplyLayoutValues(read);
+    Replayed([this, read] { ApplyLayoutValues(read); });
     layoutError_ = Q(read.error);
     return read.Ok();
 }
 
 void TForm1::Move(const QString& control, int x, int y) {
-    if (QWidget* w = controls_.value(control)) w->move(x, keepTop_ ? w->y() : y);
+    if (QWidget* w = Lookup(control)) w->move(x, keepTop_ ? w->y() : y);
 }
 
 void TForm1::SetVisible(const QString& control, bool visible) {
-    if (QWidget* w = controls_.value(control)) w->setVisible(visible);
+    if (QWidget* w = Lookup(control)) w->setVisible(visible);
 }
 
 void TForm1::PlacePair(const QString& img, const QString& btn, int x, int y) {
-    QWidget* image = controls_.value(img);
-    QWidget* label = controls_.value(btn);
+    QWidget* image = Lookup(img);
+    QWidget* label = Lookup(btn);
     if (!image || !label) return;
     Move(img, x, y);
     label->setGeometry(image->geometry());
 }
 
 void TForm1::PlaceTenStrip(const QString& img, const QString& lbl, int x, int y) {
-    QWidget* first = controls_.value(img + "1");
+    QWidget* first = Lookup(img + "1");
     const int w = first ? first->width() : 0;
     for (int k = 1; k <= 10; ++k) {
         Move(img + C(k), x + (k - 1) * w, y);
@@ -167,7 +177,7 @@ void TForm1::PlaceTenStrip(const QString& img, const QString& lbl, int x, int y)
 }
 
 void TForm1::PlaceDpiStrip(const QString& img, int x, int y) {
-    QWidget* first = controls_.value(img + "1");
+    QWidget* first = Lookup(img + "1");
     const int w = first ? first->width() : 0;
     const int h = first ? first->height() : 0;
     for (int k = 1; k <= 12; ++k) {
@@ -182,7 +192,7 @@ void TForm1::PlaceDpiStrip(const QString& img, int x, int y) {
 void TForm1::SetFont(const QStringList& controls, int points) {
     if (points <= 0) return;  // Qt refuses such sizes; the control keeps its font
     for (const QString& name : controls) {
-        if (QWidget* w = controls_.value(name)) {
+        if (QWidget* w = Lookup(name)) {
             QFont f = w->font();
             f.setPointSize(points);
             w->setFont(f);
@@ -192,7 +202,7 @@ void TForm1::SetFont(const QStringList& controls, int points) {
 
 void TForm1::SetTextColour(const QStringList& controls, QColor colour) {
     for (const QString& name : controls) {
-        if (QWidget* w = controls_.value(name)) {
+        if (QWidget* w = Lookup(name)) {
             QPalette pal = w->palette();
             pal.setColor(QPalette::WindowText, colour);
             pal.setColor(QPalette::Text, colour);
@@ -228,8 +238,9 @@ void TForm1::PlacePoint(const std::string& base, int px, int py) {
     } else if (Numbered(base, "btn_b", "", k) && SectionBButton(k)) {
         for (int c = 1; c <= 5; ++c) {
             const QString suffix = QString("%1_%2").arg(SectionBButton(k)).arg(c);
-            QWidget* image = controls_.value("Img_" + suffix);
-            QWidget* label = controls_.value("Btn_" + suffix);
+            QWidget* image = Lookup("Img_" + suffix);
+            QWidget* label = Lookup("Btn_" + suffix);
+            if (!image || !label) continue;
             Move("Img_" + suffix, px, py);
             label->setGeometry(px + spaceF_, image->y(),
                                std::max(0, image->width() - spaceF_ - spaceB_), image->height());
@@ -263,10 +274,12 @@ void TForm1::PlacePoint(const std::string& base, int px, int py) {
         const QString shape = dpi ? QString("cs_DPI%1Col").arg(k) : "cs_Col" + C(k);
         const QString lbl = dpi ? QString("lbl_DPI%1Col").arg(k) : "lbl_Col" + C(k);
         Move(img, px, py);
-        const QSize size = controls_.value(img)->size();
+        const QWidget* image = Lookup(img);
+        if (!image) return;
+        const QSize size = image->size();
         for (const QString& follower : {shape, lbl}) {
             Move(follower, px, py);
-            controls_.value(follower)->resize(size);
+            if (QWidget* w = Lookup(follower)) w->resize(size);
         }
     } else if (Numbered(base, "dpi", "_check", k)) {
         Move("Img_DPI" + C(k), px, py);
@@ -397,14 +410,14 @@ void TForm1::ApplyLayoutValues(const res::LayoutRead& read) {
             SetFont(keyCaptions, n);
         } else if (key == "color_c") {
             SetTextColour(keyCaptions, LayoutColour(n));
-        } else if (key == "disable_x") {
-            Move("Disable", n, controls_.value("Disable")->y());
-        } else if (key == "disable_y") {
-            Move("Disable", controls_.value("Disable")->x(), n);
-        } else if (key == "disable_h") {
-            controls_.value("Disable")->resize(controls_.value("Disable")->width(), n);
-        } else if (key == "disable_w") {
-            controls_.value("Disable")->resize(n, controls_.value("Disable")->height());
+        } else if (key == "disable_x" || key == "disable_y" || key == "disable_h" ||
+                   key == "disable_w") {
+            QWidget* cover = Lookup("Disable");
+            if (!cover) continue;
+            if (key == "disable_x") cover->move(n, cover->y());
+            if (key == "disable_y") cover->move(cover->x(), n);
+            if (key == "disable_h") cover->resize(cover->width(), n);
+            if (key == "disable_w") cover->resize(n, cover->height());
         } else if (key == "size_d") {
             SetFont(stripLabels + dpiValues, n);
             SetFont(Numbered("lbl_DPI", 8), n + 1);
@@ -416,12 +429,13 @@ void TForm1::ApplyLayoutValues(const res::LayoutRead& read) {
         } else if (key == "color_d_back") {
             const QColor c = LayoutColour(n);
             for (const QString& box : fireBoxes) {
-                QPalette pal = controls_.value(box)->palette();
+                QWidget* w = Lookup(box);
+                if (!w) continue;
+                QPalette pal = w->palette();
                 pal.setColor(QPalette::Base, c);
-                controls_.value(box)->setPalette(pal);
-                controls_.value(box)->setStyleSheet(
-                    QString("QLineEdit{border:1px solid %1;background:%1;color:%2}")
-                        .arg(c.name(), dpiUnselected_.name()));
+                w->setPalette(pal);
+                w->setStyleSheet(QString("QLineEdit{border:1px solid %1;background:%1;color:%2}")
+                                     .arg(c.name(), dpiUnselected_.name()));
             }
         } else if (key == "dpi_orientation") {
             dpiOrientation_ = n;
@@ -449,7 +463,8 @@ void TForm1::ApplyLayoutValues(const res::LayoutRead& read) {
         } else if (key == "color_f_back") {
             const QColor c = LayoutColour(n);
             for (const QString& box : macroBoxes) {
-                QWidget* w = controls_.value(box);
+                QWidget* w = Lookup(box);
+                if (!w) continue;
                 QPalette pal = w->palette();
                 pal.setColor(QPalette::Base, c);
                 w->setPalette(pal);
@@ -482,6 +497,12 @@ void TForm1::ApplyLayoutValues(const res::LayoutRead& read) {
 }
 
 void TForm1::ApplyTexts() {
+    ApplyCaptions();
+    keyPage_->TranslateCaptions();
+    pointerPage_->SetTexts(texts_);
+}
+
+void TForm1::ApplyCaptions() {
     // 1: the title is kept for the language switch; 3 and 6: messages are looked up when shown.
     const struct {
         const char* base;
@@ -493,16 +514,14 @@ void TForm1::ApplyTexts() {
     for (const auto& b : nav) {
         for (int c = 1; c <= 5; ++c) SetCaption(QString("Btn_%1_%2").arg(b.base).arg(c), Tr(b.key));
     }
-    keyPage_->TranslateCaptions();
-    pointerPage_->SetTexts(texts_);
     const QString marker = " " + Tr("Str200") + " ";
     for (const auto& [item, key] : kMenuCaptions) SetCaption(item, marker + Tr(key));
     for (const keys::CatalogueEntry& e : keys::Catalogue()) {
         SetCaption(Q(e.item), marker + Tr(e.nameKey));
     }
     for (const auto& [control, key] : kMacroCaptions) SetCaption(control, Tr(key));
-    auto* combo = qobject_cast<QComboBox*>(controls_.value("CB_Insert"));
-    for (int i = 0; i < 4; ++i) combo->setItemText(i, Tr("Str41" + std::to_string(i)));
+    if (auto* combo = qobject_cast<QComboBox*>(Lookup("CB_Insert")))
+        for (int i = 0; i < 4; ++i) combo->setItemText(i, Tr("Str41" + std::to_string(i)));
     const QString seven(7, ' ');
     SetCaption("IB_InsertRecDelay", seven + Tr("Str414"));
     SetCaption("IB_InsertDelayTime", seven + Tr("Str415"));
@@ -524,8 +543,8 @@ void TForm1::LanguageSwitch(int language) {
     state_.currentLanguage = language;
     if (services_.qtTexts) services_.qtTexts->Use(language);
     qobject_cast<QRadioButton*>(controls_.value("rb_Lang" + C(language)))->setChecked(true);
-    auto* combo = qobject_cast<QComboBox*>(controls_.value("CB_Insert"));
-    const int selected = combo->currentIndex();
+    auto* combo = qobject_cast<QComboBox*>(Lookup("CB_Insert"));
+    const int selected = combo ? combo->currentIndex() : 0;
     SetVisible("Gb_Delay", false);
     try {
         ApplyLanguageLayout();
@@ -533,7 +552,7 @@ void TForm1::LanguageSwitch(int language) {
         Fault(e);
         return;
     }
-    combo->setCurrentIndex(selected);
+    if (combo) combo->setCurrentIndex(selected);
     if (!Tr("Title").isEmpty()) appTitle_ = Tr("Title");
     RefreshAPPage();
     macroPage_->ShowTitle();

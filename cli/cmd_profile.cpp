@@ -51,8 +51,16 @@ int RunLoad(Session& session, const std::string& file, bool dryRun, std::ostream
     // The file is read before the mouse is touched, so an unreadable file starts no transfer.
     const auto bytes = ReadInput(file, config::kFlashProfileFileSize + 1, err);
     if (!bytes) return 1;
-    auto mouse = Connect(session, true, err);
+    auto mouse = Connect(session, false, err);
     if (!mouse) return 1;
+    // A shorter file keeps the mouse's own bytes past its end, and a dry run shows the mouse's
+    // values: only then is the configuration read (a whole read takes about a second on a
+    // mouse with paged macro memory).
+    if (dryRun || !config::ProfileFileWhole(bytes->size(), mouse->Storage())) {
+        mouse->service.ReadAll(mouse->image, mouse->store);
+        if (const int failed = session.FailedReports(); failed > 0)
+            return Fail(err, "reading the mouse failed: " + FailedReportsText(failed));
+    }
     if (dryRun) return PrintLoadChanges(*mouse, *bytes, file, out, err);
     const config::ProfileLoadResult taken =
         mouse->service.LoadProfile(*bytes, mouse->image, mouse->store);

@@ -17,10 +17,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KELV_HOMEPAGE}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Library dependencies come from the binaries; the platform plugin is loaded at run time, so
-# no library names it, and the default language needs Chinese fonts.
+# Library dependencies come from the binaries; the platform plugin, libXi and GIO are loaded at
+# run time (libX11 and GLib come with Qt), so no binary names them, and the default language
+# needs Chinese fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libxi6, libglib2.0-0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${KELV_SOURCE_ROOT}/data/debian/postinst ${KELV_SOURCE_ROOT}/data/debian/postrm)

@@ -33,6 +33,11 @@ std::vector<std::uint8_t> EncodeProfileFile(const ParameterSection& parameter,
     return file;
 }
 
+bool ProfileFileWhole(std::size_t size, StorageKind storage) {
+    return size >=
+           (storage == StorageKind::None ? kProfileFileFillOffset : ProfileFileSize(storage));
+}
+
 std::size_t MaxProfileFileSize(StorageKind storage) {
     return storage == StorageKind::I2C ? kI2CProfileFileSize : kFlashProfileFileSize;
 }

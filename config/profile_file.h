@@ -47,6 +47,10 @@ struct ProfileLoadResult {
     std::string error;  // kProfileLoadErrorText when refused
 };
 
+// A file of `size` bytes carries every byte a load of it sends to a mouse of this kind (both
+// sections, and the macro data where the kind has some): the load needs nothing the mouse holds.
+bool ProfileFileWhole(std::size_t size, StorageKind storage);
+
 // The longest profile file of a kind: 768 or 9472 bytes; with no kind known, where only the
 // sections are taken, a file of either kind (9472).
 std::size_t MaxProfileFileSize(StorageKind storage);

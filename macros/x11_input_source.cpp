@@ -1,12 +1,9 @@
 #include "macros/x11_input_source.h"
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
-
 #include <algorithm>
 #include <vector>
 
+#include "io/xlib.h"
 #include "keys/x_keysyms.h"
 
 namespace kelv::macros {
@@ -28,9 +25,9 @@ int OnIoError(Display* display) {
     return g_previousIoHandler ? g_previousIoHandler(display) : 0;
 }
 
-void Adopt(Display* display) {
+void Adopt(const io::Xlib& x, Display* display) {
     if (!g_ioHandlerSet) {
-        g_previousIoHandler = XSetIOErrorHandler(OnIoError);
+        g_previousIoHandler = x.XSetIOErrorHandler(OnIoError);
         g_ioHandlerSet = true;
     }
     OurDisplays().push_back(display);
@@ -61,32 +58,34 @@ std::optional<MouseButton> MouseButtonOfX(int button) {
 }
 
 X11InputSource::X11InputSource(const std::string& display) {
-    display_ = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+    x_ = io::LoadXlib(problem_);
+    if (!x_) return;
+    display_ = x_->XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (!display_) {
         problem_ = "no X display";
         return;
     }
-    Adopt(display_);
-    XSetIOErrorExitHandler(display_, &X11InputSource::OnConnectionLost, this);
+    Adopt(*x_, display_);
+    x_->XSetIOErrorExitHandler(display_, &X11InputSource::OnConnectionLost, this);
     int event = 0;
     int error = 0;
     int major = 2;
     int minor = 2;
-    if (!XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error) ||
-        XIQueryVersion(display_, &major, &minor) != Success || major < 2 ||
+    if (!x_->XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error) ||
+        x_->XIQueryVersion(display_, &major, &minor) != Success || major < 2 ||
         (major == 2 && minor < 2)) {
         problem_ = "no XInput 2.2 on the X display";
         return;
     }
     // Keeps XKB's copy of the keymap current when the layout changes.
-    XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
-                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
-    XFlush(display_);
+    x_->XkbSelectEvents(display_, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                        XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+    x_->XFlush(display_);
 }
 
 X11InputSource::~X11InputSource() {
     if (!display_) return;
-    XCloseDisplay(display_);
+    x_->XCloseDisplay(display_);
     Release(display_);
 }
 
@@ -108,17 +107,17 @@ bool X11InputSource::Select(bool on) {
         XISetMask(bits, XI_RawButtonRelease);
     }
     XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
-    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-    XFlush(display_);
+    x_->XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    x_->XFlush(display_);
     return !lost_;
 }
 
 bool X11InputSource::Start(InputSink& sink) {
     if (!Usable() || lost_) return false;
     // What arrived before the start is not part of the recording.
-    while (!lost_ && XPending(display_) > 0) {
+    while (!lost_ && x_->XPending(display_) > 0) {
         XEvent event;
-        XNextEvent(display_, &event);
+        x_->XNextEvent(display_, &event);
     }
     if (!Select(true)) {
         ReportLost();
@@ -127,7 +126,7 @@ bool X11InputSource::Start(InputSink& sink) {
     // Keys already down may be released during the recording; a release of a key that is up
     // (XTEST clients such as xdotool send a modifier's twice) is no event.
     char keymap[32] = {};
-    XQueryKeymap(display_, keymap);
+    x_->XQueryKeymap(display_, keymap);
     if (lost_) {
         ReportLost();
         return false;
@@ -153,7 +152,8 @@ void X11InputSource::Deliver(int type, int detail, unsigned long time) {
             const bool down = type == XI_RawKeyPress;
             if (!down && !keysDown_[keycode]) return;
             keysDown_[keycode] = down;
-            const KeySym keysym = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(detail), 0, 0);
+            const KeySym keysym =
+                x_->XkbKeycodeToKeysym(display_, static_cast<KeyCode>(detail), 0, 0);
             if (lost_) return;  // the keymap's first fetch found the connection closed
             const int vk = keys::VirtualKeyFromKeysym(static_cast<std::uint32_t>(keysym));
             sink_->OnInput(InputEvent::Key(vk, down, tick));
@@ -173,17 +173,17 @@ void X11InputSource::Drain() {
     if (!display_ || lost_) return;
     // Until the queue is empty: a reply awaited while handling one event may queue others, and
     // the descriptor would not wake the owner for those.
-    while (!lost_ && XPending(display_) > 0) {
+    while (!lost_ && x_->XPending(display_) > 0) {
         XEvent event;
-        XNextEvent(display_, &event);
+        x_->XNextEvent(display_, &event);
         XGenericEventCookie* cookie = &event.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != xiOpcode_) continue;
-        if (!XGetEventData(display_, cookie)) continue;
+        if (!x_->XGetEventData(display_, cookie)) continue;
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
         const int type = cookie->evtype;
         const int detail = raw->detail;
         const unsigned long time = raw->time;
-        XFreeEventData(display_, cookie);
+        x_->XFreeEventData(display_, cookie);
         // The sink may stop the source; what follows in the queue is then dropped.
         if (sink_) Deliver(type, detail, time);
     }

@@ -13,6 +13,10 @@
 
 struct _XDisplay;
 
+namespace kelv::io {
+struct Xlib;
+}
+
 namespace kelv::macros {
 
 class X11InputSource final : public InputSource {
@@ -44,6 +48,7 @@ class X11InputSource final : public InputSource {
     void Deliver(int type, int detail, unsigned long time);
     void ReportLost();
 
+    const io::Xlib* x_ = nullptr;
     _XDisplay* display_ = nullptr;
     std::string problem_;
     int xiOpcode_ = 0;

@@ -180,6 +180,11 @@ Image DecodePng(std::span<const std::uint8_t> data) {
     }
     png_set_read_fn(reader.png(), &src, PngRead);
     png_set_user_limits(reader.png(), kMaxSide, kMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // A fifth of the decoding time goes to zlib's checksum of the inflated rows; the CRC of
+    // every chunk already checks each compressed byte, so a damaged picture still fails.
+    png_set_option(reader.png(), PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_uint_32 width = 0, height = 0;
     png_size_t rowBytes = 0;
     if (!PngReadHeader(reader.png(), reader.info(), &width, &height, &rowBytes)) {

@@ -102,6 +102,7 @@ LanguageTable LanguageTable::Parse(Bytes data, std::string_view section) {
     if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xFE) data = data.subspan(2);
     LanguageTable table;
     table.section_ = std::string(section);
+    table.ownKey_ = Lower(section);
     Entries* current = nullptr;
     for (const std::u32string& raw : Tokenize(DecodeUtf16Le(data))) {
         std::u32string_view item = Trim(raw);
@@ -123,8 +124,16 @@ LanguageTable LanguageTable::Parse(Bytes data, std::string_view section) {
     return table;
 }
 
+const LanguageTable::Entries* LanguageTable::Own() const {
+    auto s = sections_.find(ownKey_);
+    return s == sections_.end() ? nullptr : &s->second;
+}
+
 std::string LanguageTable::Text(std::string_view key) const {
-    return Text(section_, key);
+    const Entries* own = Own();
+    if (!own) return {};
+    auto e = own->texts.find(Lower(key));
+    return e == own->texts.end() ? std::string() : e->second;
 }
 
 std::string LanguageTable::Text(std::string_view section, std::string_view key) const {
@@ -135,13 +144,13 @@ std::string LanguageTable::Text(std::string_view section, std::string_view key) 
 }
 
 bool LanguageTable::Has(std::string_view key) const {
-    auto s = sections_.find(Lower(section_));
-    return s != sections_.end() && s->second.texts.count(Lower(key)) != 0;
+    const Entries* own = Own();
+    return own && own->texts.count(Lower(key)) != 0;
 }
 
 std::vector<std::string> LanguageTable::Keys() const {
-    auto s = sections_.find(Lower(section_));
-    return s == sections_.end() ? std::vector<std::string>() : s->second.order;
+    const Entries* own = Own();
+    return own ? own->order : std::vector<std::string>();
 }
 
 std::string LanguageResourceName(int language) {
@@ -156,25 +165,36 @@ LanguageTable LoadLanguageTable(int language) {
     return LanguageTable::Parse(Get(name), name);
 }
 
-std::string FindStringKey(std::string_view text, std::span<const LanguageTable* const> tables) {
-    std::string result;
+StringKeyIndex::StringKeyIndex(std::span<const LanguageTable* const> tables) {
+    // In search order, so that a later match replaces an earlier one.
     for (const LanguageTable* table : tables) {
         if (table == nullptr) continue;
         for (int k = 0; k <= 600; ++k) {
             std::string key = "Str" + std::to_string(k);
-            if (table->Has(key) && table->Text(key) == text) result = std::move(key);
+            if (table->Has(key)) keyOf_.insert_or_assign(table->Text(key), std::move(key));
         }
     }
-    return result;
+}
+
+std::string StringKeyIndex::Find(std::string_view text) const {
+    auto it = keyOf_.find(std::string(text));
+    return it == keyOf_.end() ? std::string() : it->second;
+}
+
+std::string FindStringKey(std::string_view text, std::span<const LanguageTable* const> tables) {
+    return StringKeyIndex(tables).Find(text);
 }
 
 std::string FindStringKey(std::string_view text) {
-    // The tables are read-only resources, so parsing them once gives the same answers.
-    static const std::array<LanguageTable, kLanguageCount> tables = {
-        LoadLanguageTable(1), LoadLanguageTable(2), LoadLanguageTable(3)};
-    static const std::array<const LanguageTable*, kLanguageCount> pointers = {
-        &tables[0], &tables[1], &tables[2]};
-    return FindStringKey(text, pointers);
+    // The tables are read-only resources, so indexing them once gives the same answers.
+    static const StringKeyIndex index = [] {
+        const std::array<LanguageTable, kLanguageCount> tables = {
+            LoadLanguageTable(1), LoadLanguageTable(2), LoadLanguageTable(3)};
+        const std::array<const LanguageTable*, kLanguageCount> pointers = {&tables[0], &tables[1],
+                                                                           &tables[2]};
+        return StringKeyIndex(pointers);
+    }();
+    return index.Find(text);
 }
 
 }  // namespace kelv::res

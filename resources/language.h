@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "resources/bundle.h"
@@ -39,7 +40,10 @@ class LanguageTable : public StringTable {
         std::map<std::string, std::string> texts;  // lower-case key -> text
         std::vector<std::string> order;            // keys as first spelled
     };
+    const Entries* Own() const;
+
     std::string section_;
+    std::string ownKey_;                       // section_ in lower case
     std::map<std::string, Entries> sections_;  // lower-case section name
 };
 
@@ -55,6 +59,16 @@ LanguageTable LoadLanguageTable(int language);
 // (So keys Str002..Str099 are never found: "Str2" is not "Str002".)
 std::string FindStringKey(std::string_view text);
 std::string FindStringKey(std::string_view text, std::span<const LanguageTable* const> tables);
+
+// FindStringKey's answers for a set of tables, looked up by text instead of searched.
+class StringKeyIndex {
+  public:
+    explicit StringKeyIndex(std::span<const LanguageTable* const> tables);
+    std::string Find(std::string_view text) const;
+
+  private:
+    std::unordered_map<std::string, std::string> keyOf_;  // text -> key
+};
 
 // UTF-16LE code units to UTF-8; unpaired surrogates become U+FFFD, a trailing odd byte is
 // dropped.

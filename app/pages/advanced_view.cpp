@@ -61,6 +61,10 @@ AdvancedView::AdvancedView(PageHost& host, config::PageContext& context,
     // The boxes start as the controller does ("2", "16", off): a fire key that no code carries
     // is never loaded.
     for (int n = 1; n <= keys::kFireKeyCount; ++n) ShowFire(n);
+}
+
+void AdvancedView::Bind() {
+    bound_ = true;
     for (int n = 1; n <= keys::kFireKeyCount; ++n) {
         for (const QString& base : kFireBoxes) {
             auto* box = qobject_cast<QLineEdit*>(W(base + C(n)));
@@ -78,6 +82,10 @@ AdvancedView::AdvancedView(PageHost& host, config::PageContext& context,
             });
         }
     }
+    ShowDpi();
+    ShowReportRate();
+    for (int n = 1; n <= keys::kFireKeyCount; ++n) ShowFire(n);
+    ShowAim();
 }
 
 void AdvancedView::Register(ControlRoutes& routes) {
@@ -129,20 +137,23 @@ void AdvancedView::ShowDpi() {
         const QString level = C(n);
         const settings::DpiLevelState& s = page_.Level(n);
         const bool on = page_.LevelOn(n);
-        SetTextColour(W("lbl_DPI" + level), on ? selected_ : unselected_);
-        W("Img_DPI" + level)->setEnabled(on);
-        host_.SetPicture("Img_DPI" + level, s.marked ? "CbS_E" : "CbS_D");
+        // The hidden choices outside the page first: the profile file is saved from them.
         if (page_.SelectedLevel() == n)
             qobject_cast<QRadioButton*>(W("rb_DPI" + level))->setChecked(true);
-        for (int step = 1; step <= settings::kDpiStepCount; ++step) {
-            const QString img = QString("Img_DPI%1_%2").arg(n).arg(step);
-            W(img)->setEnabled(on);
-            host_.SetPicture(img, step <= s.litSteps ? "Bar2_E" : "Bar2_D");
-        }
-        SetText(W(QString("lbl_DPI%1Value").arg(n)), Q(s.valueText));
         const std::uint8_t rgb[] = {s.colour.r, s.colour.g, s.colour.b};
         for (int j = 0; j < 3; ++j)
             SetText(W(QString("edt_DPI%1Col%2").arg(n).arg("RGB"[j])), C(rgb[j]));
+        host_.SetPicture("Img_DPI" + level, s.marked ? "CbS_E" : "CbS_D");
+        for (int step = 1; step <= settings::kDpiStepCount; ++step) {
+            host_.SetPicture(QString("Img_DPI%1_%2").arg(n).arg(step),
+                             step <= s.litSteps ? "Bar2_E" : "Bar2_D");
+        }
+        if (!bound_) continue;
+        SetTextColour(W("lbl_DPI" + level), on ? selected_ : unselected_);
+        W("Img_DPI" + level)->setEnabled(on);
+        for (int step = 1; step <= settings::kDpiStepCount; ++step)
+            W(QString("Img_DPI%1_%2").arg(n).arg(step))->setEnabled(on);
+        SetText(W(QString("lbl_DPI%1Value").arg(n)), Q(s.valueText));
         const bool shown = page_.ColoursShown();
         Fill(W(QString("cs_DPI%1Col").arg(n)), s.swatch, shown);
         W(QString("Img_DPI%1Col").arg(n))->setVisible(shown);
@@ -162,18 +173,19 @@ void AdvancedView::ShowReportRate() {
 
 void AdvancedView::ShowFire(int fireKey) {
     const QString n = C(fireKey);
-    SetText(W("Edt_Repeat" + n), Q(fireAim_.RepeatText(fireKey)));
-    SetText(W("Edt_DelayTime" + n), Q(fireAim_.DelayText(fireKey)));
     const bool on = fireAim_.Continue(fireKey);
     host_.SetPicture("Img_Fire" + n + "Continue", on ? "CbS_E" : "CbS_D");
     qobject_cast<QCheckBox*>(W("cb_Fire" + n + "Continue"))->setChecked(on);
+    if (!bound_) return;
+    SetText(W("Edt_Repeat" + n), Q(fireAim_.RepeatText(fireKey)));
+    SetText(W("Edt_DelayTime" + n), Q(fireAim_.DelayText(fireKey)));
 }
 
 void AdvancedView::ShowAim() {
     for (int step = 1; step <= keys::kAimLevelCount; ++step)
         host_.SetPicture("Img_AIMDPI_" + C(step),
                          step <= fireAim_.AimLitSteps() ? "Bar2_E" : "Bar2_D");
-    SetText(W("lbl_AIMDPIValue"), Q(fireAim_.AimValueText()));
+    if (bound_) SetText(W("lbl_AIMDPIValue"), Q(fireAim_.AimValueText()));
 }
 
 bool AdvancedView::eventFilter(QObject* watched, QEvent* event) {

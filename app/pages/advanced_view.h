@@ -30,6 +30,10 @@ class AdvancedView : public QObject, public settings::AdvancedPageView, public k
     // The label and picture families of the page.
     void Register(ControlRoutes& routes);
 
+    // The page's controls are built: they are connected and show what the controllers hold. Until
+    // then only the hidden choices outside the page follow the controllers.
+    void Bind();
+
     // RefreshUI: the DPI and report-rate steps, then (after the lighting) the fire and AIM keys.
     void Refresh() { page_.Refresh(); }
     void RefreshFireAndAim();
@@ -58,6 +62,7 @@ class AdvancedView : public QObject, public settings::AdvancedPageView, public k
     keys::FireAimKeys fireAim_;
     const QColor& selected_;
     const QColor& unselected_;
+    bool bound_ = false;
 };
 
 }  // namespace kelv::app

@@ -33,11 +33,17 @@ void BreathingView::Register(ControlRoutes& routes) {
                ClickRoute([this](const ControlHit& hit) { page_.LedColour_OnClick(hit.index); }));
 }
 
+void BreathingView::Bind() {
+    bound_ = true;
+    ShowLighting();
+}
+
 void BreathingView::ShowLighting() {
     // Mode labels the type offers; the selected mode, or none when the type lacks it.
-    if (const auto type = page_.LedType()) {
+    if (const auto type = page_.LedType()) offeredBy_ = type;
+    if (offeredBy_ && bound_) {
         for (int m = 1; m <= settings::kLedModeMax; ++m) {
-            const bool offered = settings::LedModeOffered(*type, m);
+            const bool offered = settings::LedModeOffered(*offeredBy_, m);
             W("Img_LED" + C(m))->setVisible(offered);
             W("lbl_LED" + C(m))->setVisible(offered);
         }
@@ -60,8 +66,9 @@ void BreathingView::ShowLighting() {
     }
     for (int s = 1; s <= settings::kFallStepCount; ++s) {
         host_.SetPicture("Img_Fall" + C(s), s <= page_.FallStep() ? "Bar1_E" : "Bar1_D");
-        W("Img_Fall" + C(s))->setEnabled(page_.FallStepsEnabled());
+        if (bound_) W("Img_Fall" + C(s))->setEnabled(page_.FallStepsEnabled());
     }
+    if (!bound_) return;
     const bool shown = page_.ColoursShown();
     for (int c = 1; c <= config::kLedColourCount; ++c) {
         const config::Rgb colour = page_.Colour(c);

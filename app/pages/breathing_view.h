@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "app/control_routes.h"
 #include "app/pages/page_host.h"
@@ -18,6 +19,9 @@ class BreathingView : public settings::BreathingPageView {
     settings::BreathingPage& Page() { return page_; }
 
     void Register(ControlRoutes& routes);
+    // The page's controls are built: they show what the controller holds. Until then only the
+    // hidden mode choice outside the page follows it.
+    void Bind();
     // RefreshUI: LED type and mode, fall time, colours.
     void Refresh() { page_.Refresh(); }
     void ForgetMouse() { page_.ForgetMouse(); }
@@ -30,6 +34,9 @@ class BreathingView : public settings::BreathingPageView {
 
     PageHost& host_;
     settings::BreathingPage page_;
+    bool bound_ = false;
+    // The type whose modes the labels offer: a mouse that left leaves them as they were.
+    std::optional<config::LedType> offeredBy_;
 };
 
 }  // namespace kelv::app

@@ -97,7 +97,10 @@ MacroPageView::MacroPageView(PageHost& host, config::PageContext& context,
       context_(context),
       transfer_(transfer),
       assignments_(context, editor),
-      page_(context, assignments_) {
+      page_(context, assignments_) {}
+
+void MacroPageView::Bind() {
+    bound_ = true;
     QListWidget* names = List(C("LB_MacroName"));
     connect(names, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!showing_ && row >= 0) LB_MacroNameClick(row);
@@ -132,6 +135,11 @@ MacroPageView::MacroPageView(PageHost& host, config::PageContext& context,
     // middle one ran under the delay field beside it.
     for (const char* option : kInsertOptionLabels)
         qobject_cast<QLabel*>(C(option))->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // What Reload or Clear left: the lists of the store, or none for a mouse that left.
+    if (!cleared_) {
+        ShowNames();
+        ShowEvents();
+    }
 }
 
 MacroPageView::~MacroPageView() = default;
@@ -173,15 +181,15 @@ void MacroPageView::Pressed(const QString& image, std::string_view picture) {
 
 void MacroPageView::ShowNames() {
     showing_ = true;
-    QListWidget* names = List(C("LB_MacroName"));
+    QListWidget* names = bound_ ? List(C("LB_MacroName")) : nullptr;
     QListWidget* menu = List(C("LB_Name"));
-    names->clear();
+    if (names) names->clear();
     menu->clear();
     for (const std::string& name : page_.Names()) {
-        names->addItem(Q(name));
+        if (names) names->addItem(Q(name));
         menu->addItem(Q(name));
     }
-    names->setCurrentRow(page_.Selected().value_or(-1));
+    if (names) names->setCurrentRow(page_.Selected().value_or(-1));
     showing_ = false;
 }
 
@@ -365,8 +373,9 @@ void MacroPageView::Reload() {
     const bool aborted = recording_ && recording_->Running() != macros::RecordingKind::kNone;
     if (aborted) recording_->Abort();
     page_.Reload();
+    cleared_ = false;
     ShowNames();
-    ShowEvents();
+    if (bound_) ShowEvents();
     if (aborted) ShowRecording();
 }
 
@@ -374,8 +383,11 @@ void MacroPageView::Clear() {
     const bool aborted = recording_ && recording_->Running() != macros::RecordingKind::kNone;
     if (aborted) recording_->Abort();
     page_.Reload();
+    cleared_ = true;
     showing_ = true;
-    for (const char* list : {"LB_MacroName", "LB_Name", "LB_macro"}) List(C(list))->clear();
+    List(C("LB_Name"))->clear();
+    if (bound_)
+        for (const char* list : {"LB_MacroName", "LB_macro"}) List(C(list))->clear();
     showing_ = false;
     if (aborted) ShowRecording();
 }

@@ -46,6 +46,10 @@ class MacroPageView : public QObject {
     // The page's control families: its buttons, the delay options, the insert panel's buttons.
     void Register(ControlRoutes& routes);
 
+    // The page's controls are built: they are connected and show what the controller holds.
+    // Until then only the key page's macro menu and the hidden delay choices follow it.
+    void Bind();
+
     // The store was filled anew: both lists from it, nothing selected, no events shown.
     void Reload();
     // No mouse: the lists empty.
@@ -117,6 +121,8 @@ class MacroPageView : public QObject {
     // The pointer is over Btn_Start or Btn_InsertStart (PointerOnRecordButton).
     bool onStart_ = false;
     bool onInsertStart_ = false;
+    bool bound_ = false;
+    bool cleared_ = false;  // the lists were emptied for a mouse that left
     // The window's own title while a recording's title stands in for it.
     QString plainTitle_;
     bool recordingTitle_ = false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <optional>
 
 #include "app/control_routes.h"
 #include "app/pages/page_host.h"
@@ -24,6 +26,9 @@ class PointerPageView : public settings::PointerBarsView {
     void Refresh();
     // After a language switch: the hover texts of the new table.
     void SetTexts(const res::StringTable& texts) { page_.SetTexts(texts); }
+    // The page's controls are built: the bars show what was last shown of them. Until then only
+    // their step pictures are kept.
+    void Bind();
 
     void ShowPointerBar(settings::PointerBar bar, const settings::PointerBarState& state) override;
 
@@ -33,6 +38,8 @@ class PointerPageView : public settings::PointerBarsView {
   private:
     PageHost& host_;
     settings::PointerSettingsPage page_;
+    bool bound_ = false;
+    std::array<std::optional<settings::PointerBarState>, 3> shown_;  // by bar
 };
 
 }  // namespace kelv::app

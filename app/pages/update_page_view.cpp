@@ -9,7 +9,9 @@ namespace kelv::app {
 
 UpdatePageView::UpdatePageView(PageHost& host, config::PageContext& context,
                                config::TransferService& transfer)
-    : host_(host), page_(context, transfer) {
+    : host_(host), page_(context, transfer) {}
+
+void UpdatePageView::Bind() {
     // The two buttons lie on key plates.
     for (const char* button : {"Btn_LoadBIN", "Btn_Program"}) {
         if (auto* caption = dynamic_cast<SkinLabel*>(host_.Control(button)))

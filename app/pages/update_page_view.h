@@ -14,6 +14,8 @@ class UpdatePageView {
 
     config::UpdatePage& Page() { return page_; }
     void Register(ControlRoutes& routes);
+    // The page's controls are built: their captions' room and alignment.
+    void Bind();
     // The page switch opened the Update page: the file chosen before is forgotten.
     void Opened();
     void Btn_LoadBINClick();

@@ -1,13 +1,12 @@
 #include "settings/desktop/config_files.h"
 
-#include <glib.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
 
 #include "io/file_io.h"
+#include "settings/desktop/gio.h"
 
 namespace kelv::settings {
 namespace {
@@ -26,8 +25,9 @@ LoadedFile LoadTextFile(const std::string& path) {
     }
     out.state = FileState::Unusable;
     const auto* text = reinterpret_cast<const char*>(read.bytes.data());
-    if (read.bytes.size() <= kMaxFileSize &&
-        g_utf8_validate_len(text, read.bytes.size(), nullptr)) {
+    const Gio* g = LoadGio();
+    if (g && read.bytes.size() <= kMaxFileSize &&
+        g->g_utf8_validate_len(text, read.bytes.size(), nullptr)) {
         out.state = FileState::Read;
         out.text.assign(text, read.bytes.size());
     }

@@ -8,6 +8,8 @@ struct _GSettings;
 
 namespace kelv::settings {
 
+struct Gio;
+
 class GnomePointerSettings : public DesktopPointerSettings {
   public:
     // Without the schema nothing is supported.
@@ -26,6 +28,7 @@ class GnomePointerSettings : public DesktopPointerSettings {
     bool Apply(const PointerValues& values) override { return Store(values); }
 
   private:
+    const Gio* gio_ = nullptr;  // none when GIO cannot be loaded: nothing is supported
     _GSettings* settings_ = nullptr;
     PointerSupport support_;
 };

@@ -1,12 +1,11 @@
 #include "settings/desktop/kde_pointer.h"
 
-#include <gio/gio.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "settings/desktop/config_files.h"
+#include "settings/desktop/gio.h"
 #include "settings/desktop/kconfig_file.h"
 
 namespace kelv::settings {
@@ -189,14 +188,15 @@ bool KdePointerSettings::Apply(const PointerValues& values) {
 }
 
 bool NotifyKdeSettingsChanged() {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const Gio* g = LoadGio();
+    GDBusConnection* bus = g ? g->g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
     if (!bus) return false;
     // 3: settings changed; 0: the mouse settings.
-    bool ok = g_dbus_connection_emit_signal(bus, nullptr, "/KGlobalSettings",
-                                            "org.kde.KGlobalSettings", "notifyChange",
-                                            g_variant_new("(ii)", 3, 0), nullptr) != FALSE;
-    ok = ok && g_dbus_connection_flush_sync(bus, nullptr, nullptr) != FALSE;
-    g_object_unref(bus);
+    bool ok = g->g_dbus_connection_emit_signal(bus, nullptr, "/KGlobalSettings",
+                                               "org.kde.KGlobalSettings", "notifyChange",
+                                               g->g_variant_new("(ii)", 3, 0), nullptr) != FALSE;
+    ok = ok && g->g_dbus_connection_flush_sync(bus, nullptr, nullptr) != FALSE;
+    g->g_object_unref(bus);
     return ok;
 }
 

@@ -1,12 +1,12 @@
 #include "settings/desktop/pointer_backends.h"
 
-#include <gio/gio.h>
-
 #include <cctype>
 #include <cstdlib>
 
+#include "settings/desktop/gio.h"
 #include "settings/desktop/gnome_pointer.h"
 #include "settings/desktop/kde_pointer.h"
+#include "settings/desktop/session_bus.h"
 #include "settings/desktop/x11_pointer.h"
 #include "settings/desktop/xfce_pointer.h"
 
@@ -25,9 +25,10 @@ std::string Env(const char* name) {
 }
 
 bool SessionBusAnswers() {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const Gio* g = SessionBusExists() ? LoadGio() : nullptr;
+    GDBusConnection* bus = g ? g->g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
     if (!bus) return false;
-    g_object_unref(bus);
+    g->g_object_unref(bus);
     return true;
 }
 

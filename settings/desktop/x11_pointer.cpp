@@ -1,11 +1,11 @@
 #include "settings/desktop/x11_pointer.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
 
 #include <cstring>
 #include <optional>
+
+#include "io/xlib.h"
 
 namespace kelv::settings {
 namespace {
@@ -20,36 +20,39 @@ int CountError(Display*, XErrorEvent*) {
 
 class ErrorTrap {
   public:
-    explicit ErrorTrap(Display* d) : display_(d), previous_(XSetErrorHandler(CountError)) {
+    ErrorTrap(const io::Xlib& x, Display* d)
+        : x_(x), display_(d), previous_(x.XSetErrorHandler(CountError)) {
         g_errors = 0;
     }
-    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ~ErrorTrap() { x_.XSetErrorHandler(previous_); }
     // Waits for the server's answer to everything sent; true when none failed.
     bool Ok() {
-        XSync(display_, False);
+        x_.XSync(display_, False);
         return g_errors == 0;
     }
 
   private:
+    const io::Xlib& x_;
     Display* display_;
     XErrorHandler previous_;
 };
 
-std::optional<float> SpeedProperty(Display* d, int device, Atom speed, Atom floatType) {
+std::optional<float> SpeedProperty(const io::Xlib& x, Display* d, int device, Atom speed,
+                                   Atom floatType) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::optional<float> out;
-    if (XIGetProperty(d, device, speed, 0, 1, False, floatType, &type, &format, &items, &after,
-                      &data) == Success &&
+    if (x.XIGetProperty(d, device, speed, 0, 1, False, floatType, &type, &format, &items, &after,
+                        &data) == Success &&
         type == floatType && format == 32 && items == 1 && data) {
         float value = 0;
         std::memcpy(&value, data, sizeof value);
         out = value;
     }
-    if (data) XFree(data);
+    if (data) x.XFree(data);
     return out;
 }
 
@@ -65,35 +68,38 @@ int AccelerationNumerator(int level) {
 }
 
 X11PointerSettings::X11PointerSettings(const std::string& display) {
-    display_ = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+    std::string unavailable;
+    x_ = io::LoadXlib(unavailable);
+    if (!x_) return;
+    display_ = x_->XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (!display_) return;
     int opcode = 0;
     int event = 0;
     int error = 0;
-    if (XQueryExtension(display_, "XInputExtension", &opcode, &event, &error)) {
+    if (x_->XQueryExtension(display_, "XInputExtension", &opcode, &event, &error)) {
         int major = 2;
         int minor = 0;
-        hasXInput2_ = XIQueryVersion(display_, &major, &minor) == Success;
+        hasXInput2_ = x_->XIQueryVersion(display_, &major, &minor) == Success;
     }
-    speedAtom_ = XInternAtom(display_, "libinput Accel Speed", True);
-    floatAtom_ = XInternAtom(display_, "FLOAT", True);
+    speedAtom_ = x_->XInternAtom(display_, "libinput Accel Speed", True);
+    floatAtom_ = x_->XInternAtom(display_, "FLOAT", True);
 }
 
 X11PointerSettings::~X11PointerSettings() {
-    if (display_) XCloseDisplay(display_);
+    if (display_) x_->XCloseDisplay(display_);
 }
 
 std::vector<int> X11PointerSettings::LibinputDevices() const {
     std::vector<int> ids;
     if (!display_ || !hasXInput2_ || speedAtom_ == None || floatAtom_ == None) return ids;
     int count = 0;
-    XIDeviceInfo* info = XIQueryDevice(display_, XIAllDevices, &count);
+    XIDeviceInfo* info = x_->XIQueryDevice(display_, XIAllDevices, &count);
     for (int i = 0; i < count; ++i) {
         if (info[i].use != XISlavePointer) continue;
-        if (SpeedProperty(display_, info[i].deviceid, speedAtom_, floatAtom_))
+        if (SpeedProperty(*x_, display_, info[i].deviceid, speedAtom_, floatAtom_))
             ids.push_back(info[i].deviceid);
     }
-    if (info) XIFreeDeviceInfo(info);
+    if (info) x_->XIFreeDeviceInfo(info);
     return ids;
 }
 
@@ -101,12 +107,12 @@ std::vector<std::string> X11PointerSettings::PointerDeviceNames() {
     std::vector<std::string> names;
     if (!display_ || !hasXInput2_) return names;
     int count = 0;
-    XIDeviceInfo* info = XIQueryDevice(display_, XIAllDevices, &count);
+    XIDeviceInfo* info = x_->XIQueryDevice(display_, XIAllDevices, &count);
     for (int i = 0; i < count; ++i) {
         if (info[i].use == XISlavePointer && info[i].name && !std::strstr(info[i].name, "XTEST"))
             names.emplace_back(info[i].name);
     }
-    if (info) XIFreeDeviceInfo(info);
+    if (info) x_->XIFreeDeviceInfo(info);
     return names;
 }
 
@@ -124,11 +130,11 @@ PointerValues X11PointerSettings::Read() {
     int num = 0;
     int den = 0;
     int threshold = 0;
-    XGetPointerControl(display_, &num, &den, &threshold);
+    x_->XGetPointerControl(display_, &num, &den, &threshold);
     v.acceleration = AccelerationLevel(num, den);
     v.threshold1 = threshold;
     for (int device : LibinputDevices()) {
-        if (const auto s = SpeedProperty(display_, device, speedAtom_, floatAtom_)) {
+        if (const auto s = SpeedProperty(*x_, display_, device, speedAtom_, floatAtom_)) {
             v.speed = PointerSpeedFromLibinputSpeed(*s);
             break;
         }
@@ -141,26 +147,26 @@ bool X11PointerSettings::Apply(const PointerValues& values) {
     if ((values.threshold1 && *values.threshold1 < 0) ||
         (values.acceleration && *values.acceleration < 0))
         return false;
-    ErrorTrap trap(display_);
+    ErrorTrap trap(*x_, display_);
     int num = 0;
     int den = 0;
     int threshold = 0;
-    XGetPointerControl(display_, &num, &den, &threshold);
+    x_->XGetPointerControl(display_, &num, &den, &threshold);
     const bool accel = values.acceleration && *values.acceleration != AccelerationLevel(num, den);
     const bool thresh = values.threshold1 && *values.threshold1 != threshold;
     if (accel || thresh)
-        XChangePointerControl(display_, accel, thresh,
-                              accel ? AccelerationNumerator(*values.acceleration) : num,
-                              accel ? 1 : den, thresh ? *values.threshold1 : threshold);
+        x_->XChangePointerControl(display_, accel, thresh,
+                                  accel ? AccelerationNumerator(*values.acceleration) : num,
+                                  accel ? 1 : den, thresh ? *values.threshold1 : threshold);
     if (values.speed) {
         const float speed = static_cast<float>(LibinputSpeedFromPointerSpeed(*values.speed));
         for (int device : LibinputDevices()) {
-            const auto now = SpeedProperty(display_, device, speedAtom_, floatAtom_);
+            const auto now = SpeedProperty(*x_, display_, device, speedAtom_, floatAtom_);
             if (now && PointerSpeedFromLibinputSpeed(*now) == *values.speed) continue;
             // XInput 2 sends format-32 data packed, four bytes an item (not as longs).
             float item = speed;
-            XIChangeProperty(display_, device, speedAtom_, floatAtom_, 32, XIPropModeReplace,
-                             reinterpret_cast<unsigned char*>(&item), 1);
+            x_->XIChangeProperty(display_, device, speedAtom_, floatAtom_, 32, XIPropModeReplace,
+                                 reinterpret_cast<unsigned char*>(&item), 1);
         }
     }
     return trap.Ok();

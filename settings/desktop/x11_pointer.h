@@ -10,6 +10,10 @@
 
 struct _XDisplay;
 
+namespace kelv::io {
+struct Xlib;
+}
+
 namespace kelv::settings {
 
 class X11PointerSettings : public DesktopPointerSettings {
@@ -34,6 +38,7 @@ class X11PointerSettings : public DesktopPointerSettings {
   private:
     std::vector<int> LibinputDevices() const;
 
+    const io::Xlib* x_ = nullptr;  // none when libX11 or libXi cannot be loaded
     _XDisplay* display_ = nullptr;
     bool hasXInput2_ = false;
     unsigned long speedAtom_ = 0;  // "libinput Accel Speed", 0 when no device ever had it

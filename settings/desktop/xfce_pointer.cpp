@@ -1,10 +1,10 @@
 #include "settings/desktop/xfce_pointer.h"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
+
+#include "settings/desktop/gio.h"
 
 namespace kelv::settings {
 namespace {
@@ -14,68 +14,69 @@ constexpr int kDefaultDoubleClick = 400;
 
 // One call to org.xfce.Xfconf; the reply, or nullptr on any failure, with the D-Bus error's name
 // where asked. The service is started on demand by the bus.
-GVariant* Call(const char* method, GVariant* args, const GVariantType* reply,
+GVariant* Call(const Gio& g, const char* method, GVariant* args, const GVariantType* reply,
                std::string* errorName = nullptr) {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* bus = g.g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus) {
-        if (args) g_variant_unref(g_variant_ref_sink(args));
+        if (args) g.g_variant_unref(g.g_variant_ref_sink(args));
         return nullptr;
     }
     GError* error = nullptr;
-    GVariant* result = g_dbus_connection_call_sync(
+    GVariant* result = g.g_dbus_connection_call_sync(
         bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, args, reply,
         G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
     if (error) {
         if (errorName) {
-            gchar* name = g_dbus_error_get_remote_error(error);
+            gchar* name = g.g_dbus_error_get_remote_error(error);
             *errorName = name ? name : "";
-            g_free(name);
+            g.g_free(name);
         }
-        g_error_free(error);
+        g.g_error_free(error);
     }
-    g_object_unref(bus);
+    g.g_object_unref(bus);
     return result;
 }
 
-std::optional<double> NumberOf(GVariant* v) {
-    if (g_variant_is_of_type(v, G_VARIANT_TYPE_DOUBLE)) return g_variant_get_double(v);
-    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT32)) return g_variant_get_int32(v);
-    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) return g_variant_get_uint32(v);
-    if (g_variant_is_of_type(v, G_VARIANT_TYPE_INT64)) return g_variant_get_int64(v);
-    if (g_variant_is_of_type(v, G_VARIANT_TYPE_UINT64)) return g_variant_get_uint64(v);
+std::optional<double> NumberOf(const Gio& g, GVariant* v) {
+    if (g.g_variant_is_of_type(v, G_VARIANT_TYPE_DOUBLE)) return g.g_variant_get_double(v);
+    if (g.g_variant_is_of_type(v, G_VARIANT_TYPE_INT32)) return g.g_variant_get_int32(v);
+    if (g.g_variant_is_of_type(v, G_VARIANT_TYPE_UINT32)) return g.g_variant_get_uint32(v);
+    if (g.g_variant_is_of_type(v, G_VARIANT_TYPE_INT64)) return g.g_variant_get_int64(v);
+    if (g.g_variant_is_of_type(v, G_VARIANT_TYPE_UINT64)) return g.g_variant_get_uint64(v);
     return std::nullopt;
 }
 
 // Every "/<device>/Acceleration" of the pointers channel with its value. Absent when the
 // service does not answer; empty when the channel has none.
-std::optional<std::vector<std::pair<std::string, std::optional<double>>>> StoredAccelerations() {
+std::optional<std::vector<std::pair<std::string, std::optional<double>>>> StoredAccelerations(
+    const Gio& g) {
     // A channel that does not exist yet answers with no properties.
-    GVariant* reply =
-        Call("GetAllProperties", g_variant_new("(ss)", "pointers", "/"), G_VARIANT_TYPE("(a{sv})"));
+    GVariant* reply = Call(g, "GetAllProperties", g.g_variant_new("(ss)", "pointers", "/"),
+                           g.g_variant_type_checked_("(a{sv})"));
     if (!reply) return std::nullopt;
     std::vector<std::pair<std::string, std::optional<double>>> found;
     GVariantIter* iter = nullptr;
-    g_variant_get(reply, "(a{sv})", &iter);
+    g.g_variant_get(reply, "(a{sv})", &iter);
     const char* key = nullptr;
     GVariant* value = nullptr;
-    while (g_variant_iter_loop(iter, "{&sv}", &key, &value)) {
+    while (g.g_variant_iter_loop(iter, "{&sv}", &key, &value)) {
         const std::string_view k(key);
         constexpr std::string_view suffix = "/Acceleration";
         if (k.size() <= suffix.size() + 1 || k.substr(k.size() - suffix.size()) != suffix) continue;
         const std::string_view device = k.substr(1, k.size() - suffix.size() - 1);
         if (device.find('/') != std::string_view::npos) continue;
-        found.emplace_back(std::string(device), NumberOf(value));
+        found.emplace_back(std::string(device), NumberOf(g, value));
     }
-    g_variant_iter_free(iter);
-    g_variant_unref(reply);
+    g.g_variant_iter_free(iter);
+    g.g_variant_unref(reply);
     return found;
 }
 
-bool SetProperty(const char* channel, const std::string& property, GVariant* value) {
+bool SetProperty(const Gio& g, const char* channel, const std::string& property, GVariant* value) {
     GVariant* reply =
-        Call("SetProperty", g_variant_new("(ssv)", channel, property.c_str(), value), nullptr);
+        Call(g, "SetProperty", g.g_variant_new("(ssv)", channel, property.c_str(), value), nullptr);
     if (!reply) return false;
-    g_variant_unref(reply);
+    g.g_variant_unref(reply);
     return true;
 }
 
@@ -108,9 +109,12 @@ XfcePointerSettings::XfcePointerSettings(std::vector<std::string> deviceNames) {
 }
 
 bool XfcePointerSettings::ServiceAnswers() {
-    GVariant* reply = Call("ListChannels", nullptr, G_VARIANT_TYPE("(as)"));
+    const Gio* gio = LoadGio();
+    if (!gio) return false;
+    const Gio& g = *gio;
+    GVariant* reply = Call(g, "ListChannels", nullptr, g.g_variant_type_checked_("(as)"));
     if (!reply) return false;
-    g_variant_unref(reply);
+    g.g_variant_unref(reply);
     return true;
 }
 
@@ -120,22 +124,25 @@ PointerSupport XfcePointerSettings::Support() const {
 
 PointerValues XfcePointerSettings::Read() {
     PointerValues v;
+    const Gio* gio = LoadGio();
+    if (!gio) return v;
+    const Gio& g = *gio;
     std::string error;
     GVariant* reply =
-        Call("GetProperty", g_variant_new("(ss)", "xsettings", "/Net/DoubleClickTime"),
-             G_VARIANT_TYPE("(v)"), &error);
+        Call(g, "GetProperty", g.g_variant_new("(ss)", "xsettings", "/Net/DoubleClickTime"),
+             g.g_variant_type_checked_("(v)"), &error);
     if (reply) {
         GVariant* value = nullptr;
-        g_variant_get(reply, "(v)", &value);
-        const auto ms = NumberOf(value);
+        g.g_variant_get(reply, "(v)", &value);
+        const auto ms = NumberOf(g, value);
         if (ms && *ms > 0 && *ms <= 1e6 && std::floor(*ms) == *ms)
             v.doubleClickTime = static_cast<int>(*ms);
-        g_variant_unref(value);
-        g_variant_unref(reply);
+        g.g_variant_unref(value);
+        g.g_variant_unref(reply);
     } else if (error == "org.xfce.Xfconf.Error.PropertyNotFound") {
         v.doubleClickTime = kDefaultDoubleClick;  // not set: the toolkits' default
     }
-    if (const auto stored = StoredAccelerations()) {
+    if (const auto stored = StoredAccelerations(g)) {
         v.speed = 10;  // devices nobody configured keep their neutral speed
         // Prefer a device that is plugged in now.
         std::optional<double> first;
@@ -154,14 +161,17 @@ PointerValues XfcePointerSettings::Read() {
 }
 
 bool XfcePointerSettings::Store(const PointerValues& values) {
+    const Gio* gio = LoadGio();
+    if (!gio) return false;
+    const Gio& g = *gio;
     const PointerValues now = Read();
     bool ok = true;
     if (values.doubleClickTime && values.doubleClickTime != now.doubleClickTime)
-        ok &= SetProperty("xsettings", "/Net/DoubleClickTime",
-                          g_variant_new_int32(*values.doubleClickTime));
+        ok &= SetProperty(g, "xsettings", "/Net/DoubleClickTime",
+                          g.g_variant_new_int32(*values.doubleClickTime));
     if (values.speed && values.speed != now.speed) {
         std::vector<std::string> devices = devices_;
-        const auto stored = StoredAccelerations();
+        const auto stored = StoredAccelerations(g);
         if (!stored) return false;
         for (const auto& entry : *stored)
             if (std::find(devices.begin(), devices.end(), entry.first) == devices.end())
@@ -169,8 +179,8 @@ bool XfcePointerSettings::Store(const PointerValues& values) {
         if (devices.empty()) return false;  // no device to give it to
         const double acceleration = *values.speed / 2.0;
         for (const std::string& device : devices)
-            ok &= SetProperty("pointers", "/" + device + "/Acceleration",
-                              g_variant_new_double(acceleration));
+            ok &= SetProperty(g, "pointers", "/" + device + "/Acceleration",
+                              g.g_variant_new_double(acceleration));
     }
     return ok;
 }

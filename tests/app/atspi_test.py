@@ -26,6 +26,7 @@ import pyatspi  # noqa: E402
 
 TITLE = "KELV731x Gaming Mouse v1.0"
 TIMEOUT = 10  # seconds any one thing may take
+READ_TIMEOUT = 60  # seconds the first read of the whole mouse may take
 
 
 def fail(message):
@@ -202,7 +203,9 @@ def run(proc, log_path):
         return None
 
     window = Window(wait(app, "the window on the accessibility bus"))
-    wait(lambda: "read-done" in open(log_path).read(), "the virtual mouse to be read")
+    # The whole memory read takes seconds in the sanitizer build on a busy machine.
+    wait(lambda: "read-done" in open(log_path).read(), "the virtual mouse to be read",
+         timeout=READ_TIMEOUT)
 
     # Every page, as the page tabs' own action shows it.
     roles = set()

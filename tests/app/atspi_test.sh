@@ -33,7 +33,9 @@ for _ in $(seq 100); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$out/display")"
 unset WAYLAND_DISPLAY
 
-# The accessibility bus lives in this session and ends with it.
+# The accessibility bus lives in this session and ends with it. Its stderr (a Python traceback
+# among it) goes to a file, so a failure shows the file's end: a CI log has nothing else.
+status=0
 dbus-run-session -- bash -c '
     "$1" --launch-immediately &
     bus=$!
@@ -41,4 +43,15 @@ dbus-run-session -- bash -c '
     /usr/bin/python3 "$2" "$3" "$4" "$5" || status=$?
     kill "$bus" 2>/dev/null || true
     exit "$status"
-' atspi "$launcher" "$here/atspi_test.py" "$bin" "$kelvctl" "$out" 2>"$out/session.log"
+' atspi "$launcher" "$here/atspi_test.py" "$bin" "$kelvctl" "$out" 2>"$out/session.log" ||
+    status=$?
+if [ "$status" -ne 0 ]; then
+    echo "atspi test: failed with status $status; the end of $out/session.log:"
+    tail -n 40 "$out/session.log" | sed 's/^/    /'
+    # The window's own end, in case it was the window that died (its widget rectangles left out).
+    if [ -f "$out/atspi-window.log" ]; then
+        echo "atspi test: the end of $out/atspi-window.log:"
+        grep -v '^rect ' "$out/atspi-window.log" | tail -n 20 | sed 's/^/    /'
+    fi
+fi
+exit "$status"

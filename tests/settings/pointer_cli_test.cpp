@@ -120,6 +120,39 @@ TEST_F(PointerCli, WhatTheDesktopRefusesIsAnErrorNotASuccess) {
               std::string::npos);
 }
 
+// Where no session bus runs, GIO would start one with dbus-launch for a write, which stays after
+// kelvctl ends; the write fails instead, as it does where the bus does not answer.
+TEST_F(PointerCli, WithoutASessionBusNoneIsStarted) {
+    const std::string bin = temp + "/bin", runtime = temp + "/no-bus";
+    fs::create_directories(bin);
+    fs::create_directories(runtime);
+    const std::string launched = temp + "/launched";
+    testing::WriteAll(bin + "/dbus-launch", "#!/bin/sh\necho \"$@\" >>" + launched + "\nexit 1\n");
+    fs::permissions(bin + "/dbus-launch", fs::perms::owner_all);
+    const std::string env = "env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=" + runtime +
+                            " DISPLAY=:65000 PATH=" + bin + ":\"$PATH\"";
+    struct Case {
+        const char* args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--pointer-backend=kde pointer set wheel 2",
+         "kelvctl: kde stored the wheel lines but refused part of applying the pointer settings\n"},
+        {"--pointer-backend=xfce pointer set double-click 3",
+         "kelvctl: xfce did not store the double-click time\n"},
+        {"--pointer-backend=gnome pointer set double-click 3",
+         GnomePointerSettings::SchemaInstalled()
+             ? "kelvctl: gnome did not store the double-click time\n"
+             : "kelvctl: the desktop's pointer settings cannot be reached (gnome)\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args, env);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(launched)) << ReadAll(launched);
+}
+
 TEST_F(PointerCli, SettingTheDesktopLacksIsRefusedAndTheRestWorks) {
     if (!GnomePointerSettings::SchemaInstalled())
         GTEST_SKIP() << "the GNOME schema is not installed (gsettings-desktop-schemas)";
