@@ -124,13 +124,18 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     app.option_defaults()->disable_flag_override();
     app.formatter(std::make_shared<Formatter>());
     app.get_formatter()->column_width(27);
-    app.set_version_flag("--version", std::string(kProgram) + " " + std::string(kVersion));
+    app.set_version_flag("-V,--version", std::string(kProgram) + " " + std::string(kVersion));
     app.add_option("--language", o.language,
                    "start in language N: 1 Simplified Chinese, 2 Traditional\n"
                    "Chinese, 3 English (default: the language of the locale\n"
                    "from LC_ALL, LC_MESSAGES or LANG; English unless Chinese)")
         ->check(CLI::Range(1, 3).description(""))
         ->type_name("N");
+    app.add_option("--device", o.device,
+                   "the mouse to use when several are attached: one of its\n"
+                   "nodes, or its number, as kelvctl list shows them\n"
+                   "(default: the first, named on standard error)")
+        ->type_name("PATH|N");
     std::string pointerBackend;
     app.add_option("--pointer-backend", pointerBackend,
                    "the desktop whose pointer settings the Advanced page\n"

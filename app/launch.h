@@ -20,6 +20,9 @@ struct AppOptions {
     // --pointer-backend: the desktop whose pointer settings are used; absent: the session's own.
     std::optional<settings::PointerBackendKind> pointerBackend;
     device::VirtualMouseRequest virtualMouse;
+    // --device: one of the mouse's nodes, or its number as kelvctl list shows it; empty: the
+    // first mouse.
+    std::string device;
     // Qt's own options (-platform NAME, -display NAME, -style NAME, ...), for the application.
     std::vector<std::string> qtOptions;
 };

@@ -19,6 +19,7 @@
 #include "app/session.h"
 #include "app/shell_rules.h"
 #include "app/single_instance.h"
+#include "device/device_choice.h"
 #include "device/hidraw_port.h"
 #include "device/virtual_session.h"
 #include "io/output.h"
@@ -194,6 +195,30 @@ int main(int argc, char** argv) {
     } else {
         hidraw = std::make_unique<kelv::device::HidrawPort>(kelv::device::HidrawRoots{});
         port = hidraw.get();
+    }
+    // One mouse of several: every search, the presence timer's too, sees that one only.
+    std::unique_ptr<kelv::device::HidPort> chosen;
+    if (hidraw || !options.device.empty()) {
+        const std::vector<kelv::device::MouseDevice> mice = kelv::device::FindMice(
+            port->Describe(), kelv::device::DeviceIdsFromImage(kelv::res::Get("KELV731xData")));
+        std::optional<kelv::device::MouseDevice> picked;
+        if (!options.device.empty()) {
+            std::string error;
+            picked = kelv::device::ChooseMouse(mice, options.device, error);
+            if (!picked) {
+                std::fprintf(stderr, "kelv731x: %s\n", kelv::io::Printable(error).c_str());
+                return 1;
+            }
+        } else if (mice.size() > 1) {
+            picked = mice.front();
+            const std::string note = kelv::device::SeveralMiceNote(
+                mice, "choose another with --device N or --device PATH (see kelvctl list)");
+            std::fprintf(stderr, "kelv731x: note: %s\n", kelv::io::Printable(note).c_str());
+        }
+        if (picked) {
+            chosen = std::make_unique<kelv::device::OneDevicePort>(*port, picked->physical);
+            port = chosen.get();
+        }
     }
     kelv::device::VirtualMouse* mouse = virtualMouse ? &virtualMouse->Mouse() : nullptr;
 

@@ -1,12 +1,17 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
 #include <algorithm>
+
 #include <cstdio>
 #include <map>
 #include <ostream>
 
+#include "device/device_choice.h"
 #include "device/device_link.h"
 #include "device/hidraw_port.h"
+#include "device/logging_port.h"
+#include "io/file_io.h"
 #include "io/output.h"
 #include "kelv/version.h"
 #include "resources/bundle.h"
@@ -79,6 +84,9 @@ void AddSubcommands(Node& parent) {
     for (const auto& child : parent.children) {
         if (!child->Used()) continue;
         child->app = parent.app->add_subcommand(LastWord(child->path), child->summary);
+        // Both spellings of colour name the same command.
+        if (std::string name = LastWord(child->path); name.find("colour") != std::string::npos)
+            child->app->alias(name.replace(name.find("colour"), 6, "color"));
         child->app->footer(
             "Global options (see kelvctl --help) may be given anywhere on the line.");
         if (child->define) child->action = child->define(*child->app);
@@ -158,30 +166,128 @@ std::string LowerFirst(std::string text) {
     return text;
 }
 
+// Edits (insert, delete, replace, swap two neighbours) that turn `a` into `b`.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean 'set rate'?)" for the command of `parent` nearest to `word`, when one is near
+// enough to be a slip of the fingers; "" otherwise.
+std::string DidYouMean(const Node& parent, const std::string& word) {
+    if (word.size() > 64) return "";  // nothing that long is a slip
+    std::string best;
+    std::size_t bestDistance = 0;
+    for (const auto& child : parent.children) {
+        if (!child->app) continue;
+        const std::string name = LastWord(child->path);
+        const std::size_t distance = EditDistance(word, name);
+        // A prefix of a command is a command cut short.
+        const bool near = distance <= std::max<std::size_t>(1, name.size() / 3) ||
+                          (word.size() >= 2 && name.starts_with(word));
+        if (near && (best.empty() || distance < bestDistance)) {
+            best = child->path;
+            bestDistance = distance;
+        }
+    }
+    return best.empty() ? "" : " (did you mean " + Quoted({best}) + "?)";
+}
+
+std::string UnknownCommand(const Node& parent, const std::string& word) {
+    const std::string path = parent.path.empty() ? word : parent.path + " " + word;
+    const std::string guess = DidYouMean(parent, word);
+    return "unknown command " + Quoted({path}) + (guess.empty() ? HelpHint(parent.path) : guess);
+}
+
+std::string Choices(const Node& group) {
+    std::string choices;
+    for (const auto& child : group.children)
+        if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
+    return choices;
+}
+
 // What is wrong with the line given the commands picked and the words CLI11 left over; ""
 // when the last command picked can run.
-std::string LeftoverError(const std::vector<Node*>& chain, const std::vector<std::string>& extras) {
+std::string LeftoverError(const Node& root, const std::vector<Node*>& chain,
+                          const std::vector<std::string>& extras) {
     if (chain.empty()) {
-        const bool option = extras.front().starts_with("-");
-        return (option ? "unknown option " : "unknown command ") + Quoted({extras.front()}) +
-               HelpHint("");
+        if (extras.front().starts_with("-"))
+            return "unknown option " + Quoted({extras.front()}) + HelpHint("");
+        return UnknownCommand(root, extras.front());
     }
     const Node& command = *chain.back();
     // A group takes only one of its subcommands.
     if (!command.action && (extras.empty() || !extras.front().starts_with("-"))) {
-        if (!extras.empty()) {
-            return "unknown command " + Quoted({command.path, extras.front()}) +
-                   HelpHint(command.path);
-        }
-        std::string choices;
-        for (const auto& child : command.children)
-            if (child->app) choices += (choices.empty() ? "" : ", ") + LastWord(child->path);
-        return command.path + " needs one of: " + choices + HelpHint(command.path);
+        if (!extras.empty()) return UnknownCommand(command, extras.front());
+        return command.path + " needs one of: " + Choices(command) + HelpHint(command.path);
     }
     if (extras.empty()) return "";
     return command.path + ": unexpected argument" + (extras.size() > 1 ? "s " : " ") +
            Quoted(extras) + HelpHint(command.path);
 }
+
+constexpr std::string_view kHelpCommand = "help";
+
+// kelvctl help [COMMAND...]: the help of the command the words name.
+int ShowHelp(const Node& root, const std::vector<std::string>& words, std::ostream& out,
+             std::ostream& err) {
+    const Node* node = &root;
+    for (const std::string& word : words) {
+        const auto child =
+            std::find_if(node->children.begin(), node->children.end(), [&](const auto& c) {
+                return c->app && (LastWord(c->path) == word || c->app->check_name(word));
+            });
+        if (child == node->children.end()) return Usage(err, UnknownCommand(*node, word));
+        node = child->get();
+    }
+    // CLI11 names a command after the words before it, as "kelvctl set dpi --help" would.
+    const std::string parent = ParentPath(node->path);
+    out << (node == &root ? node->app->help()
+                          : node->app->help("kelvctl" + (parent.empty() ? "" : " " + parent)));
+    return 0;
+}
+
+// The words after "help" when it is the command of the line (global options skipped with their
+// values): RunWith shows the help before CLI11 would take "set" in "help set" for a command.
+std::optional<std::vector<std::string>> HelpWords(const CLI::App& app,
+                                                  const std::vector<std::string>& line) {
+    std::optional<std::vector<std::string>> words;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const std::string& word = line[i];
+        if (word == "--") break;
+        if (word.starts_with("-")) {
+            const CLI::Option* option =
+                word.find('=') == std::string::npos ? app.get_option_no_throw(word) : nullptr;
+            if (option && option->get_items_expected_max() > 0) ++i;
+            continue;
+        }
+        if (!words && word != kHelpCommand) return std::nullopt;
+        if (words)
+            words->push_back(word);
+        else
+            words.emplace();
+    }
+    return words;
+}
+
+// The table lists it; HelpWords takes its words.
+Action DefineHelp(CLI::App& app) {
+    auto words = std::make_shared<std::vector<std::string>>();
+    app.add_option("COMMAND", *words, "the command whose help to show; none: kelvctl's own");
+    return [](Session&, std::ostream&, std::ostream&) { return 0; };
+}
+const CommandRegistrar kHelp({kHelpCommand, "show the help of kelvctl or of a command",
+                              DefineHelp});
 
 }  // namespace
 
@@ -261,6 +367,11 @@ std::string FailureActivity(const device::ReportFailure& failure) {
     }
 }
 
+int Usage(std::ostream& err, std::string_view message) {
+    Fail(err, message);
+    return kUsageError;
+}
+
 int Fail(std::ostream& err, std::string_view message) {
     // A message quotes what it was given (a name, a path, a function); what was given may hold
     // line breaks and other control characters, which are shown as '?' to keep it one line.
@@ -275,7 +386,9 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
     if (options.clock) session->clock_ = options.clock;
     if (!options.virtualMouse.enabled) {
         session->hidraw_ = std::make_unique<device::HidrawPort>(
-            device::HidrawRoots{options.sysfsRoot, options.devRoot});
+            device::HidrawRoots{options.sysfsRoot, options.devRoot},
+            options.hidrawCalls ? *options.hidrawCalls : device::RealHidrawSyscalls(),
+            session->clock_);
         session->port_ = session->hidraw_.get();
     } else {
         session->virtual_ = device::VirtualSession::Open(options.virtualMouse, *session->clock_,
@@ -283,10 +396,65 @@ std::unique_ptr<Session> Session::Create(const GlobalOptions& options, std::stri
         if (!session->virtual_) return nullptr;
         session->port_ = &session->virtual_->Port();
     }
+    session->all_ = session->port_;
+    // The virtual mouse is one mouse; of several real ones the first is taken (the search's own
+    // grouping would take it too), so that the note can name it and a restart finds it again.
+    if (!options.device.empty() || session->hidraw_) {
+        const std::vector<device::MouseDevice> mice = device::FindMice(
+            session->port_->Describe(), device::DeviceIdsFromImage(session->image_));
+        std::optional<device::MouseDevice> mouse;
+        if (!options.device.empty()) {
+            mouse = device::ChooseMouse(mice, options.device, error);
+            if (!mouse) return nullptr;
+        } else if (mice.size() > 1) {
+            mouse = mice.front();
+            session->mouseNote_ = device::SeveralMiceNote(
+                mice, "choose another with --device N or --device PATH (see kelvctl list)");
+        }
+        if (mouse) {
+            session->chosen_ =
+                std::make_unique<device::OneDevicePort>(*session->port_, mouse->physical);
+            session->port_ = session->chosen_.get();
+        }
+        if (options.verbosity >= 1 && options.verboseErr) {
+            for (std::size_t i = 0; i < mice.size(); ++i) {
+                std::string nodes;
+                for (const std::string& path : mice[i].paths) nodes += " " + path;
+                *options.verboseErr
+                    << "kelvctl: mouse " << i + 1 << ":" << io::Printable(nodes)
+                    << (mouse && mouse->physical == mice[i].physical ? " (used)" : "") << "\n";
+            }
+        }
+    }
+    if (!options.logFile.empty()) {
+        std::string why;
+        const int fd = io::OpenAppendLog(options.logFile, why);
+        session->log_ = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (!session->log_) {
+            if (fd >= 0) ::close(fd);
+            error = "cannot open the report log: " + (why.empty() ? options.logFile : why);
+            return nullptr;
+        }
+    }
+    if (options.verbosity >= 2 || session->log_) {
+        std::ostream* shown = options.verbosity >= 2 ? options.verboseErr : nullptr;
+        std::FILE* file = session->log_;
+        session->logging_ = std::make_unique<device::LoggingPort>(
+            *session->port_, [shown, file](const std::string& line) {
+                if (shown) *shown << line << "\n";
+                if (file) {
+                    std::fputs((line + "\n").c_str(), file);
+                    std::fflush(file);
+                }
+            });
+        session->port_ = session->logging_.get();
+    }
     return session;
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    if (log_) std::fclose(log_);
+}
 
 settings::DesktopPointerSettings& Session::DesktopPointer() {
     if (!pointer_) pointer_ = settings::OpenDesktopPointer(pointerBackend_);
@@ -343,12 +511,12 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
             continue;
         }
         const auto taken = device::TakeVirtualMouseOption(args, i, options.virtualMouse, error);
-        if (taken == device::OptionResult::Error) return Fail(err, error);
+        if (taken == device::OptionResult::Error) return Usage(err, error + HelpHint(""));
         if (taken == device::OptionResult::NotMine) rest.push_back(args[i]);
     }
     if (const std::string problem = device::CheckVirtualMouseRequest(options.virtualMouse);
         !problem.empty()) {
-        return Fail(err, problem);
+        return Usage(err, problem + HelpHint(""));
     }
 
     CLI::App app("Configures the KELV731x gaming mouse from the command line.", "kelvctl");
@@ -359,12 +527,23 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
     app.option_defaults()->disable_flag_override();
     app.formatter(std::make_shared<Formatter>());
     app.get_formatter()->column_width(27);
-    app.set_version_flag("--version", "kelvctl " + std::string(kVersion));
+    app.set_version_flag("-V,--version", "kelvctl " + std::string(kVersion));
     app.add_option("--sysfs-root", options.sysfsRoot,
                    "look for hidraw devices under DIR (default /sys)")
         ->type_name("DIR");
     app.add_option("--dev-root", options.devRoot, "open hidraw nodes under DIR (default /dev)")
         ->type_name("DIR");
+    app.add_flag("-v,--verbose", options.verbosity,
+                 "say on standard error what kelvctl does; twice (-vv): also every report to "
+                 "and from the mouse, as --virtual-log writes them");
+    app.add_option("--log", options.logFile,
+                   "append every report to and from the mouse to FILE (a regular file or a "
+                   "terminal), as --virtual-log writes them")
+        ->type_name("FILE");
+    app.add_option("--device", options.device,
+                   "the mouse to use when several are attached: one of its nodes, or its number, "
+                   "as kelvctl list shows them (default: the first)")
+        ->type_name("PATH|N");
     std::string pointerBackend;
     app.add_option("--pointer-backend", pointerBackend,
                    "the desktop whose pointer settings the pointer commands use (default: the "
@@ -391,6 +570,8 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
         ListCommands(*root, out);
         return 0;
     }
+    if (std::optional<std::vector<std::string>> words = HelpWords(app, rest))
+        return ShowHelp(*root, *words, out, err);
     std::vector<std::string> reversed(rest.rbegin(), rest.rend());
     try {
         app.parse(reversed);
@@ -403,17 +584,18 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
     } catch (const CLI::ParseError& e) {
         const std::vector<Node*> chain = SelectedChain(*root);
         const std::string path = chain.empty() ? "" : chain.back()->path;
-        return Fail(err, (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
+        return Usage(err,
+                     (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
     }
     const std::vector<Node*> chain = SelectedChain(*root);
     std::vector<std::string> extras = app.remaining(true);
     std::erase(extras, "--");
     if (chain.empty() && extras.empty()) {
         err << app.help();
-        return 1;
+        return kUsageError;
     }
-    if (const std::string problem = LeftoverError(chain, extras); !problem.empty()) {
-        return Fail(err, problem);
+    if (const std::string problem = LeftoverError(*root, chain, extras); !problem.empty()) {
+        return Usage(err, problem);
     }
     const Node& command = *chain.back();
     if (!pointerBackend.empty())
@@ -434,13 +616,23 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return RunWith(GlobalOptions(), args, out, err);
+    GlobalOptions options;
+    options.verboseErr = &err;
+    return RunWith(std::move(options), args, out, err);
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const GlobalOptions& options) {
+    GlobalOptions own = options;
+    if (!own.verboseErr) own.verboseErr = &err;
+    return RunWith(std::move(own), args, out, err);
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         device::Clock& clock) {
     GlobalOptions options;
     options.clock = &clock;
+    options.verboseErr = &err;
     return RunWith(std::move(options), args, out, err);
 }
 

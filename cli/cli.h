@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -45,6 +46,7 @@
 
 #include "device/device_link.h"
 #include "device/hid_port.h"
+#include "device/hidraw_port.h"
 #include "device/host.h"
 #include "device/memory_map.h"
 #include "device/virtual_mouse.h"
@@ -62,6 +64,15 @@ struct GlobalOptions {
     std::optional<settings::PointerBackendKind> pointerBackend;
     // The machine's clock unless a test runs the commands in its own time.
     device::Clock* clock = nullptr;
+    // --device: a node of the mouse (as list shows it) or its number there; empty: the first.
+    std::string device;
+    // The kernel's hidraw calls unless a test stands in for them.
+    device::HidrawSyscalls* hidrawCalls = nullptr;
+    // -v: what kelvctl does, on `verboseErr`; -vv: every report too, as --virtual-log writes it.
+    int verbosity = 0;
+    std::ostream* verboseErr = nullptr;
+    // --log: every report appended to this file.
+    std::string logFile;
 };
 
 // What a subcommand works with. The virtual mouse, when asked for, is saved back to its file
@@ -72,7 +83,12 @@ class Session {
     static std::unique_ptr<Session> Create(const GlobalOptions& options, std::string& error);
     ~Session();
 
+    // The chosen mouse's interfaces (--device, or the first of several mice).
     device::HidPort& Port();
+    // Every HID interface, whichever mouse was chosen.
+    device::HidPort& AllInterfaces() { return *all_; }
+    // Said before the mouse is used when kelvctl took the first of several mice on its own.
+    const std::string& MouseNote() const { return mouseNote_; }
     // Reports to the mouse that failed since the last ForgetFailedReports(), as its link tells
     // them (NoteFailure): the link carries on past a refusal, as the window does.
     int FailedReports() const { return failedReports_; }
@@ -100,6 +116,11 @@ class Session {
     std::unique_ptr<device::VirtualSession> virtual_;
     std::unique_ptr<device::HidPort> hidraw_;
     device::HidPort* port_ = nullptr;
+    device::HidPort* all_ = nullptr;
+    std::unique_ptr<device::HidPort> chosen_;
+    std::unique_ptr<device::HidPort> logging_;
+    std::FILE* log_ = nullptr;
+    std::string mouseNote_;
     int failedReports_ = 0;
     std::optional<device::ReportFailure> firstFailure_;
     std::optional<device::ReportFailure> lostAt_;  // the report that found the mouse gone
@@ -140,11 +161,20 @@ std::string FailureActivity(const device::ReportFailure& failure);
 // returns the failure status 1. Texts from the mouse or a file that go to standard output pass
 // through io::Printable too.
 int Fail(std::ostream& err, std::string_view message);
+// The exit status of a command line that is wrong: an unknown command or option, a missing
+// argument, a value out of range or of the wrong form.
+inline constexpr int kUsageError = 2;
+// As Fail for a command line that is wrong; returns kUsageError. The message ends with where
+// to look ("(see kelvctl set --help)"), as every usage error does.
+int Usage(std::ostream& err, std::string_view message);
 
 // The whole program, for tests and main().
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The same on `clock`, so that a test's commands wait in its time, not the machine's.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         device::Clock& clock);
+// The same with the options a test sets beforehand (its clock, its kernel).
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const GlobalOptions& options);
 
 }  // namespace kelv::cli

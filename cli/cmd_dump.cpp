@@ -11,7 +11,8 @@ namespace {
 
 Action DefineDump(CLI::App& app) {
     auto json = std::make_shared<bool>(false);
-    app.add_flag("--json", *json, "print JSON as docs/kelvctl-json.md describes it");
+    app.add_flag("--json", *json,
+                 "print JSON as /usr/share/doc/kelv731x/kelvctl-json.md describes it");
     return [json](Session& session, std::ostream& out, std::ostream& err) {
         auto mouse = Connect(session, true, err);
         if (!mouse) return 1;
@@ -34,7 +35,7 @@ int RunShow(const ShowArgs& args, std::ostream& out, std::ostream& err) {
     if (!args.layout.empty()) {
         packedLayout = ParseLayout(args.layout);
         if (!packedLayout || *packedLayout == device::Layout::C)
-            return Fail(err, "--layout takes A or B (where an I2C file's macros live)");
+            return Usage(err, "--layout takes A or B (where an I2C file's macros live)");
     }
     const auto bytes = ReadInput(args.file, config::kFlashProfileFileSize + 1, err);
     if (!bytes) return 1;
@@ -61,7 +62,8 @@ int RunShow(const ShowArgs& args, std::ostream& out, std::ostream& err) {
 
 Action DefineShow(CLI::App& app) {
     auto args = std::make_shared<ShowArgs>();
-    app.add_flag("--json", args->json, "print JSON as docs/kelvctl-json.md describes it");
+    app.add_flag("--json", args->json,
+                 "print JSON as /usr/share/doc/kelv731x/kelvctl-json.md describes it");
     app.add_option("--layout", args->layout,
                    "where an I2C file's macros live: A (0x0200, the default) or B (0x4000)")
         ->type_name("A|B");

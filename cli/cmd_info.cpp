@@ -1,21 +1,45 @@
 // kelvctl info: open the mouse and report what it says it is.
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
 #include "cli/cli.h"
 #include "cli/connection.h"
+#include "cli/json_writer.h"
 #include "io/output.h"
 
 namespace kelv::cli {
 namespace {
 
-int RunInfo(Session& session, std::ostream& out, std::ostream& err) {
+int RunInfo(Session& session, bool json, std::ostream& out, std::ostream& err) {
     Connection mouse(session);
     std::string error;
+    if (!session.MouseNote().empty())
+        err << "kelvctl: note: " << io::Printable(session.MouseNote()) << "\n";
     const bool identified = mouse.Open(error);
     device::DeviceLink& link = mouse.Link();
     if (!link.Connected()) return Fail(err, error);
 
+    if (json) {
+        const auto orNull = [](const std::string& text) {
+            return text.empty() ? Json(nullptr) : Json(text);
+        };
+        Json doc;
+        doc["format"] = 1;
+        doc["vendorId"] = link.VendorId();
+        doc["productId"] = link.ProductId();
+        doc["release"] = mouse.Release();
+        doc["separateInterfaces"] = link.CommandHandle() != link.DataHandle();
+        doc["chipStorage"] = orNull(link.ChipStorage());
+        doc["chipType"] = unsigned{link.ChipType()};
+        doc["macroStorage"] = orNull(link.MacroStorage());
+        doc["buildStorage"] = orNull(link.ImageStorage());
+        doc["layout"] = orNull(std::string(device::LayoutName(link.CurrentLayout())));
+        doc["keyMenuHeight"] = mouse.KeyMenuHeight() ? Json(*mouse.KeyMenuHeight()) : Json(nullptr);
+        doc["identified"] = identified;
+        WriteJson(out, doc, {});
+        return identified ? 0 : Fail(err, error);
+    }
     out << "device          " << Hex4(link.VendorId()) << ":" << Hex4(link.ProductId())
         << " release " << Hex4(mouse.Release()) << "\n";
     out << "interfaces      "
@@ -40,8 +64,17 @@ int RunInfo(Session& session, std::ostream& out, std::ostream& err) {
     return identified ? 0 : Fail(err, error);
 }
 
+Action DefineInfo(CLI::App& app) {
+    auto json = std::make_shared<bool>(false);
+    app.add_flag("--json", *json,
+                 "print JSON as /usr/share/doc/kelv731x/kelvctl-json.md describes it");
+    return [json](Session& session, std::ostream& out, std::ostream& err) {
+        return RunInfo(session, *json, out, err);
+    };
+}
+
 const CommandRegistrar kInfo({"info", "identify the mouse: storage, chip type, layout",
-                              [](CLI::App&) -> Action { return RunInfo; }});
+                              DefineInfo});
 
 }  // namespace
 }  // namespace kelv::cli

@@ -50,14 +50,14 @@ int RunMacroFile(Session& session, bool exporting, const MacroFileArgs& args, st
     const bool all = args.all;
     // With --all the one word is FILE.
     const bool fits = !args.first.empty() && (all ? args.second.empty() : !args.second.empty());
-    if (!fits) return Fail(err, verb + " takes SLOT FILE or --all FILE");
+    if (!fits) return Usage(err, verb + " takes SLOT FILE or --all FILE");
     const std::string& file = all ? args.first : args.second;
     int slot = -1;
     if (!all) {
         const std::string& text = args.first;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), slot);
         if (ec != std::errc() || end != text.data() + text.size() || slot < 0)
-            return Fail(err, "SLOT must be a macro slot number (0, 1, ...) as dump shows it");
+            return Usage(err, "SLOT must be a macro slot number (0, 1, ...) as dump shows it");
     }
 
     std::optional<std::vector<std::uint8_t>> bytes;

@@ -31,19 +31,20 @@ std::string Quoted(std::string_view text) {
     return "\"" + io::Printable(text) + "\"";
 }
 
-// The slot as the lists and dump number it; an error when the mouse shows no such row.
+// The slot as the lists and dump number it; an error when the mouse shows no such row, with
+// `status` the exit status it calls for.
 std::optional<int> ParseSlot(const std::string& text, const macros::MacroStore& store,
-                             std::ostream& err) {
+                             std::ostream& err, int& status) {
     int slot = -1;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), slot);
     if (ec != std::errc() || end != text.data() + text.size() || slot < 0) {
-        Fail(err, "SLOT must be a macro slot number (0, 1, ...) as macro list shows it");
+        status = Usage(err, "SLOT must be a macro slot number (0, 1, ...) as macro list shows it");
         return std::nullopt;
     }
     if (slot >= store.MacroCount()) {
         const int count = store.MacroCount();
-        Fail(err, "no macro in slot " + text + " (the mouse has " + std::to_string(count) +
-                      (count == 1 ? " macro)" : " macros)"));
+        status = Fail(err, "no macro in slot " + text + " (the mouse has " + std::to_string(count) +
+                               (count == 1 ? " macro)" : " macros)"));
         return std::nullopt;
     }
     return slot;
@@ -113,8 +114,9 @@ int RunList(Session& session, std::ostream& out, std::ostream& err) {
 int RunShow(Session& session, const std::string& slotText, std::ostream& out, std::ostream& err) {
     auto mouse = ConnectForMacros(session, err);
     if (!mouse) return 1;
-    const auto slot = ParseSlot(slotText, mouse->store, err);
-    if (!slot) return 1;
+    int status = 1;
+    const auto slot = ParseSlot(slotText, mouse->store, err, status);
+    if (!slot) return status;
     const std::vector<std::uint8_t> events = mouse->store.Events(*slot);
     if (events.empty())
         return Fail(err, "slot " + slotText + " holds no events that end inside its page");
@@ -151,8 +153,9 @@ int RunRename(Session& session, const std::string& slotText, const std::string& 
               std::ostream& out, std::ostream& err) {
     auto mouse = ConnectForMacros(session, err);
     if (!mouse) return 1;
-    const auto slot = ParseSlot(slotText, mouse->store, err);
-    if (!slot) return 1;
+    int status = 1;
+    const auto slot = ParseSlot(slotText, mouse->store, err, status);
+    if (!slot) return status;
     if (const std::string why = NameError(name, mouse->store); !why.empty()) return Fail(err, why);
     MacroSession macro(*mouse);
     const std::string old = mouse->store.Name(*slot);
@@ -168,8 +171,9 @@ int RunDeleteOrClear(Session& session, const std::string& slotText, bool clear, 
                      std::ostream& err) {
     auto mouse = ConnectForMacros(session, err);
     if (!mouse) return 1;
-    const auto slot = ParseSlot(slotText, mouse->store, err);
-    if (!slot) return 1;
+    int status = 1;
+    const auto slot = ParseSlot(slotText, mouse->store, err, status);
+    if (!slot) return status;
     if (!clear && !Packed(*mouse))
         return Fail(err, "the mouse keeps 32 fixed macro slots: clear one instead");
     MacroSession macro(*mouse);
@@ -214,8 +218,9 @@ int RunSet(Session& session, const std::string& slotText, const std::string& fil
 
     auto mouse = ConnectForMacros(session, err);
     if (!mouse) return 1;
-    const auto slot = ParseSlot(slotText, mouse->store, err);
-    if (!slot) return 1;
+    int status = 1;
+    const auto slot = ParseSlot(slotText, mouse->store, err, status);
+    if (!slot) return status;
     const std::size_t room = mouse->store.EventRoom(*slot);
     if (events.size() > room) {
         return Fail(err, source + ": the macro needs " + std::to_string(events.size()) +

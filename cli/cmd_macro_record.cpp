@@ -161,12 +161,12 @@ End RecordUntilStopped(macros::X11InputSource& source, macros::MacroRecording& r
 
 int RunRecord(Session& session, const RecordArgs& args, std::ostream& out, std::ostream& err) {
     const auto delays = ParseDelays(args.delays, err);
-    if (!delays) return 1;
+    if (!delays) return kUsageError;
     int slot = -1;
     const std::string& text = args.slot;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), slot);
     if (ec != std::errc() || end != text.data() + text.size() || slot < 0)
-        return Fail(err, "SLOT must be a macro slot number (0, 1, ...) as macro list shows it");
+        return Usage(err, "SLOT must be a macro slot number (0, 1, ...) as macro list shows it");
     // The display first: without it the mouse is not even read.
     auto source = OpenDisplay(err);
     if (!source) return 1;

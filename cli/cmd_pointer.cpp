@@ -91,7 +91,7 @@ int RunPointerSet(Session& session, const SetArgs& a, std::ostream& out, std::os
     const BarName* name = nullptr;
     for (const BarName& n : kBars)
         if (a.setting == n.word) name = &n;
-    if (!name) return Fail(err, "pointer set: no setting '" + a.setting + "'");
+    if (!name) return Usage(err, "pointer set: no setting '" + a.setting + "'");
     settings::DesktopPointerSettings& desktop = session.DesktopPointer();
     NoView view;
     const res::MapStringTable noTexts;

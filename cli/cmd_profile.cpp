@@ -67,6 +67,14 @@ int RunLoad(Session& session, const std::string& file, bool dryRun, std::ostream
     if (!taken.ok) return Fail(err, file + ": " + taken.error);
     if (!WriteSucceeded(session, err)) return 1;
     out << "loaded " << io::Printable(file) << " into the mouse\n";
+    // A short file is taken for what it holds; the user should know the rest was not.
+    if (const std::size_t full = config::ProfileFileSize(mouse->Storage()); bytes->size() < full) {
+        const std::size_t kept = full - bytes->size();
+        err << "kelvctl: note: " << io::Printable(file) << " holds " << bytes->size() << " of the "
+            << full << " bytes of a profile file; the other " << kept
+            << (kept == 1 ? " byte keeps its" : " bytes keep their") << " old value"
+            << (kept == 1 ? "" : "s") << " on the mouse\n";
+    }
     return 0;
 }
 

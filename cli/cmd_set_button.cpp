@@ -24,11 +24,11 @@ std::string Quoted(std::string_view text) {
 
 int RunSetButton(Session& session, const SetButtonArgs& a, std::ostream& out, std::ostream& err) {
     const res::StringTable& texts = EnglishTexts();
-    if (a.profile == 3) return Fail(err, "profile 3 is the fixed profile and cannot be edited");
-    if (a.profile != 1 && a.profile != 2) return Fail(err, "--profile is 1 or 2");
+    if (a.profile == 3) return Usage(err, "profile 3 is the fixed profile and cannot be edited");
+    if (a.profile != 1 && a.profile != 2) return Usage(err, "--profile is 1 or 2");
     std::string error;
     const auto choice = keys::ParseFunction(a.function, texts, error);
-    if (!choice) return Fail(err, error);
+    if (!choice) return Usage(err, error);
     auto mouse = Connect(session, false, err);
     if (!mouse) return 1;
     // Only what the edit needs is read: the sections, and the macros when one is named.

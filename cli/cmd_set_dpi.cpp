@@ -1,10 +1,11 @@
 // kelvctl set dpi LEVEL DPI, set dpi-levels N, set dpi-current LEVEL and set dpi-colour LEVEL
-// #RRGGBB: the Advanced page's DPI clicks, through its own controller and with the same writes.
+// COLOUR: the Advanced page's DPI clicks, through its own controller and with the same writes.
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 
+#include "cli/colour_text.h"
 #include "cli/mouse_pages.h"
 #include "settings/advanced_page.h"
 #include "settings/setting_text.h"
@@ -51,8 +52,8 @@ Action DefineSetDpi(CLI::App& app) {
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         const auto code = settings::DpiCodeOfValue(args->text, EnglishTexts());
         if (!code) {
-            return Fail(err, "DPI is one of " + settings::DpiValueList(EnglishTexts()) + ", not " +
-                                 Quoted(args->text));
+            return Usage(err, "DPI is one of " + settings::DpiValueList(EnglishTexts()) + ", not " +
+                                  Quoted(args->text));
         }
         return RunOnPage(session, out, err, [&](settings::AdvancedPage& page) -> std::string {
             if (!page.LevelOn(args->level)) return LevelOff(page, args->level);
@@ -105,10 +106,15 @@ Action DefineSetDpiCurrent(CLI::App& app) {
 Action DefineSetDpiColour(CLI::App& app) {
     auto args = std::make_shared<DpiArgs>();
     app.add_option("LEVEL", args->level, "DPI level, 1..8")->required()->check(CLI::Range(1, 8));
-    app.add_option("COLOUR", args->text, "its indicator colour as #RRGGBB")->required();
+    app.add_option(std::string(kColourValue), args->text,
+                   "its indicator colour: " + std::string(kColourForms))
+        ->required();
     return [args](Session& session, std::ostream& out, std::ostream& err) {
-        const auto colour = settings::ParseHexColour(args->text);
-        if (!colour) return Fail(err, "COLOUR is #RRGGBB, as #FF8000, not " + Quoted(args->text));
+        const auto colour = ParseColour(args->text);
+        if (!colour) {
+            return Usage(err, std::string(kColourValue) + " is " + std::string(kColourForms) +
+                                  ", not " + Quoted(args->text));
+        }
         auto mouse = ConnectForSettings(session, err);
         if (!mouse) return 1;
         MousePages pages(*mouse);

@@ -125,8 +125,8 @@ int RunSetAimDpi(Session& session, const std::string& text, int profile, std::os
                  std::ostream& err) {
     const auto code = settings::DpiCodeOfValue(text, EnglishTexts());
     if (!code) {
-        return Fail(err, "DPI is one of " + settings::DpiValueList(EnglishTexts()) + ", not " +
-                             Quoted(text));
+        return Usage(err, "DPI is one of " + settings::DpiValueList(EnglishTexts()) + ", not " +
+                              Quoted(text));
     }
     auto mouse = ConnectForSettings(session, err);
     if (!mouse) return 1;

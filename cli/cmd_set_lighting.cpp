@@ -1,4 +1,4 @@
-// kelvctl set lighting off|1..5, set lighting-colour 1..7 #RRGGBB and set fall-time 1..10: the
+// kelvctl set lighting off|1..5, set lighting-colour 1..7 COLOUR and set fall-time 1..10: the
 // Breathing Light page's clicks, through its own controller and with the same writes.
 #include <functional>
 #include <memory>
@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/colour_text.h"
 #include "cli/mouse_pages.h"
 #include "settings/breathing_page.h"
 #include "settings/setting_text.h"
@@ -42,7 +43,7 @@ Action DefineSetLighting(CLI::App& app) {
         ->type_name("off|1|2|3|4|5");
     return [text](Session& session, std::ostream& out, std::ostream& err) {
         const auto mode = settings::ParseLightingMode(*text);
-        if (!mode) return Fail(err, "MODE is off or 1..5, not " + Quoted(*text));
+        if (!mode) return Usage(err, "MODE is off or 1..5, not " + Quoted(*text));
         return RunOnPage(session, err, [&](settings::BreathingPage& page, MousePages&) {
             if (!page.RGBMode_OnClick(*mode)) {
                 const std::vector<int> modes = settings::LedModesOffered(*page.LedType());
@@ -63,13 +64,17 @@ Action DefineSetLighting(CLI::App& app) {
 Action DefineSetLightingColour(CLI::App& app) {
     auto colour = std::make_shared<int>(0);
     auto text = std::make_shared<std::string>();
-    app.add_option("COLOUR", *colour, "which lighting colour, 1..7")
+    app.add_option("N", *colour, "which lighting colour, 1..7")
         ->required()
         ->check(CLI::Range(1, config::kLedColourCount));
-    app.add_option("RGB", *text, "the colour as #RRGGBB")->required();
+    app.add_option(std::string(kColourValue), *text, "the colour: " + std::string(kColourForms))
+        ->required();
     return [colour, text](Session& session, std::ostream& out, std::ostream& err) {
-        const auto rgb = settings::ParseHexColour(*text);
-        if (!rgb) return Fail(err, "RGB is #RRGGBB, as #FF8000, not " + Quoted(*text));
+        const auto rgb = ParseColour(*text);
+        if (!rgb) {
+            return Usage(err, std::string(kColourValue) + " is " + std::string(kColourForms) +
+                                  ", not " + Quoted(*text));
+        }
         return RunOnPage(session, err, [&](settings::BreathingPage& page, MousePages& pages) {
             if (!page.ColoursShown())
                 return "the mouse's LED type " + TypeText(page) + " shows no lighting colours";

@@ -12,7 +12,7 @@ namespace {
 
 int RunSetRate(Session& session, int hz, std::ostream& out, std::ostream& err) {
     const int choice = settings::ChoiceOfReportRate(hz);
-    if (choice == 0) return Fail(err, "RATE is 125, 250, 500 or 1000, not " + std::to_string(hz));
+    if (choice == 0) return Usage(err, "RATE is 125, 250, 500 or 1000, not " + std::to_string(hz));
     auto mouse = ConnectForSettings(session, err);
     if (!mouse) return 1;
     MousePages pages(*mouse);

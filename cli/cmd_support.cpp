@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "cli/colour_text.h"
 #include "cli/json_writer.h"
 #include "config/file_io.h"
 #include "config/macro_directory.h"
@@ -56,8 +57,9 @@ Json OrNull(const std::optional<int>& value) {
     return value ? Json(*value) : Json(nullptr);
 }
 
+// The text form shows colours as the set commands take them; the stored bytes are in the JSON.
 std::string TextRgb(config::Rgb c) {
-    return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b);
+    return StoredColourText(c);
 }
 
 // DPI value of a code (0..11), from the language table; nullopt for an empty level or a
@@ -164,6 +166,8 @@ Mouse::Mouse(Session& session)
 std::unique_ptr<Mouse> Connect(Session& session, bool read, std::ostream& err) {
     auto mouse = std::make_unique<Mouse>(session);
     std::string error;
+    if (!session.MouseNote().empty())
+        err << "kelvctl: note: " << io::Printable(session.MouseNote()) << "\n";
     if (!mouse->connection.Open(error)) {
         Fail(err, error);
         return nullptr;
@@ -281,7 +285,7 @@ void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
         << "storage         " << (storage.empty() ? "unknown" : storage);
     if (!layout.empty()) out << " (layout " << layout << ")";
     out << "\n"
-        << "device          " << Hex(VendorId(p), 4) << ":" << Hex(ProductId(p), 4) << " \""
+        << "device          " << Hex4(VendorId(p)) << ":" << Hex4(ProductId(p)) << " \""
         << Printable(Latin1ToUtf8(ProductName(p))) << "\"\n"
         << "active profile  " << unsigned{ActiveProfile(p)} + 1 << "\n"
         << "report rate     " << ReportRateHz(rate) << " Hz\n"
@@ -296,7 +300,7 @@ void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
             << (levels && level > *levels ? "  (unused)" : "") << "\n";
     }
     out << "LED colours    ";
-    for (int i = 0; i < kLedColourCount; ++i) out << " [" << TextRgb(LedColour(p, i)) << "]";
+    for (int i = 0; i < kLedColourCount; ++i) out << " " << TextRgb(LedColour(p, i));
     out << "\nchecksums       parameter " << (ParameterChecksumValid(p) ? "ok" : "wrong")
         << ", profile " << (ProfileChecksumValid(r) ? "ok" : "wrong") << "\n";
     for (std::size_t pr = 0; pr < profiles.size(); ++pr) {

@@ -1,5 +1,6 @@
 #include "cli/connection.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,30 @@ std::vector<std::string> UnopenableMouseNodes(device::HidPort& port, std::uint16
 
 }  // namespace
 
+std::string InstalledUdevRule(std::span<const std::string_view> folders) {
+    for (const std::string_view folder : folders) {
+        const std::string path = std::string(folder) + "/" + std::string(kUdevRuleName);
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+    }
+    return "";
+}
+
+std::string DeniedMouseText(const std::string& node, const std::string& rule) {
+    const std::string apply =
+        "sudo udevadm control --reload && sudo udevadm trigger, or unplug the mouse and plug it "
+        "in again; the rule gives it to the user logged in at the seat, not to a remote login";
+    if (!rule.empty()) {
+        return node + " is the mouse, but this user may not open it: the udev rule " + rule +
+               " is installed but has not reached the node yet: " + apply;
+    }
+    return node + " is the mouse, but this user may not open it: no udev rule " +
+           std::string(kUdevRuleName) +
+           " is installed; install the kelv731x package, or from the sources sudo cmake "
+           "--install build, then " +
+           apply;
+}
+
 std::string ProbeFailureText(const device::DeviceLink& link) {
     const auto& probe = link.ProbeFailure();
     if (!probe || probe->fault == device::HidFault::Refused) return "";
@@ -47,10 +72,7 @@ bool Connection::Open(std::string& error) {
         const std::vector<std::string> denied =
             UnopenableMouseNodes(port_, link_.VendorId(), link_.ProductId());
         if (!denied.empty()) {
-            error = denied.front() +
-                    " is the mouse, but this user may not open it: install the udev rule "
-                    "udev/70-kelv731x.rules (sudo cmake --install build, then sudo udevadm "
-                    "control --reload && sudo udevadm trigger; see README)";
+            error = DeniedMouseText(denied.front(), InstalledUdevRule(kUdevRuleFolders));
             return false;
         }
         char ids[16];

@@ -3,13 +3,26 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli.h"
 #include "device/device_link.h"
 
 namespace kelv::cli {
+
+// Where udev reads rules from: the packaged rule's folder first, then the administrator's.
+inline constexpr std::string_view kUdevRuleName = "70-kelv731x.rules";
+inline constexpr std::string_view kUdevRuleFolders[] = {"/usr/lib/udev/rules.d",
+                                                        "/lib/udev/rules.d", "/etc/udev/rules.d"};
+// The first of `folders` that holds the mouse's rule as a regular file, with its name; "" when
+// none does.
+std::string InstalledUdevRule(std::span<const std::string_view> folders);
+// What to do about a node of the mouse this user may not open, given the rule installed ("" for
+// none): one line.
+std::string DeniedMouseText(const std::string& node, const std::string& rule);
 
 // ": the mouse stopped answering when it was looked for" after a search that found the mouse's
 // interface but got no answer from it (or noise, or found it gone meanwhile); "" otherwise.

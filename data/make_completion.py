@@ -75,6 +75,11 @@ def tables(table):
         # Arguments complete to file names when one of them names a file.
         names = [re.sub(r"[\[\].]", "", arg) for arg in args]
         files[key] = int(any(name in ("FILE", "PATH", "DIR") for name in names))
+    # kelvctl's own options are offered after every command too: once.
+    root = set(opts.get("kelvctl", []))
+    for key in opts:
+        if key != "kelvctl":
+            opts[key] = [w for w in opts[key] if w not in root]
     return subs, opts, values, separate, files
 
 

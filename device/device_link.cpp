@@ -135,12 +135,38 @@ bool DeviceLink::OpenDevice(std::uint16_t vendorId, std::uint16_t productId,
     if (shutDown_) return false;
     bool found = false;
     int opened = 0;
-    for (const std::string& path : port_.ListInterfaces()) {
+    // One physical device at a time, in the order they first appear: both handles come from
+    // the first device that gives both, so two mice alike are never mixed. The interfaces after
+    // it are only counted, as every interface is.
+    const std::vector<std::string> paths = port_.ListInterfaces();
+    std::vector<std::string> devices;
+    std::vector<std::size_t> order;
+    for (const std::string& path : paths) devices.push_back(port_.PhysicalDevice(path));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (std::find(devices.begin(), devices.begin() + static_cast<std::ptrdiff_t>(i),
+                      devices[i]) != devices.begin() + static_cast<std::ptrdiff_t>(i)) {
+            continue;
+        }
+        for (std::size_t j = i; j < paths.size(); ++j)
+            if (devices[j] == devices[i]) order.push_back(j);
+    }
+    bool taken = false;
+    for (std::size_t k = 0; k < order.size(); ++k) {
         if (shutDown_) break;
+        const std::size_t at = order[k];
+        if (!taken && k > 0 && devices[at] != devices[order[k - 1]]) {
+            if (Connected()) {
+                taken = true;
+            } else {
+                DropHandles();  // half a link from the device before
+            }
+        }
+        const std::string& path = paths[at];
         HidHandle handle = port_.Open(path);
         if (!handle) continue;
         handle->SetPump([this] { host_.PumpMessages(); });
         ++opened;
+        if (taken) continue;
         HidAttributes attributes;
         std::uint16_t length = 0;
         if (!handle->GetAttributes(attributes) || !handle->GetFeatureReportLength(length)) {

@@ -140,8 +140,10 @@ class DeviceLink {
     // --- Discovery and presence ---
     // Present HID interfaces that can be opened.
     int CountHidInterfaces();
-    // Examines every interface; keeps the last one that accepted the command probe and the last
-    // one that answered the data probe. True only when both handles are valid.
+    // Examines every interface, one physical device (HidPort::PhysicalDevice) after another;
+    // of the first device where both are found, keeps the last interface that accepted the
+    // command probe and the last one that answered the data probe. True only when both handles
+    // are valid.
     bool OpenDevice(std::uint16_t vendorId, std::uint16_t productId, std::uint16_t& versionNumber);
     // The first probe of the last search that failed on an interface with the mouse's IDs and
     // report length, when one did.

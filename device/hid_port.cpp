@@ -7,6 +7,7 @@ std::vector<HidInterfaceInfo> HidPort::Describe() {
     for (const std::string& path : ListInterfaces()) {
         HidInterfaceInfo row;
         row.path = path;
+        row.physical = PhysicalDevice(path);
         if (auto device = Open(path)) {
             row.openable = true;
             device->GetAttributes(row.attributes);

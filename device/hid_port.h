@@ -77,6 +77,7 @@ struct HidInterfaceInfo {
     // Why an attribute could not be read (a pipe or device in its place, too large); empty
     // when all were. The row then shows what could be read.
     std::string problem;
+    std::string physical;  // HidPort::PhysicalDevice of the path
 };
 
 class HidPort {
@@ -92,6 +93,11 @@ class HidPort {
     // another program, ENOENT/ENODEV: gone), so that a caller can say why; 0 after an Open that
     // succeeded, or when the port cannot tell.
     int LastOpenError() const { return lastOpenError_; }
+
+    // A name the interfaces of one physical device share (a USB device's interfaces), so that
+    // the mouse's command and data handles are never taken from two mice. "" where the backend
+    // cannot tell, which puts every such interface in one device.
+    virtual std::string PhysicalDevice(const std::string& /*path*/) { return ""; }
 
   protected:
     int lastOpenError_ = 0;

@@ -385,6 +385,20 @@ std::unique_ptr<HidDevice> HidrawPort::Open(const std::string& path) {
     return std::make_unique<HidrawDevice>(sys_, clock_, fd, sysfsDevice);
 }
 
+std::string HidrawPort::PhysicalDevice(const std::string& path) {
+    std::error_code ec;
+    const fs::path hid = fs::canonical(
+        fs::path(roots_.sysfs) / "class" / "hidraw" / fs::path(path).filename() / "device", ec);
+    if (ec || !hid.has_parent_path()) return "";
+    fs::path dir = hid;
+    for (int up = 0; up < 3 && dir.has_parent_path() && dir != dir.root_path(); ++up) {
+        dir = dir.parent_path();
+        if (fs::exists(dir / "idVendor", ec) || fs::exists(dir / "bcdDevice", ec))
+            return dir.string();
+    }
+    return hid.parent_path().string();
+}
+
 std::vector<HidInterfaceInfo> HidrawPort::Describe() {
     std::vector<HidInterfaceInfo> rows;
     for (const std::string& path : ListInterfaces()) {
@@ -399,6 +413,7 @@ std::vector<HidInterfaceInfo> HidrawPort::Describe() {
         row.attributes.release = ReleaseFromSysfs(device, &row.problem);
         row.featureReportLength = FeatureLengthFromSysfs(device, &row.problem);
         row.openable = Open(path) != nullptr;
+        row.physical = PhysicalDevice(path);
         rows.push_back(std::move(row));
     }
     return rows;

@@ -51,6 +51,10 @@ class HidrawPort : public HidPort {
     std::vector<std::string> ListInterfaces() override;
     std::unique_ptr<HidDevice> Open(const std::string& path) override;
     std::vector<HidInterfaceInfo> Describe() override;
+    // The sysfs folder of the USB device above the node's HID device (the device its interfaces
+    // hang off: the first folder up with idVendor or bcdDevice); for other buses the HID
+    // device's parent. "" when the node has no device link.
+    std::string PhysicalDevice(const std::string& path) override;
 
   private:
     HidrawRoots roots_;

@@ -91,6 +91,27 @@ TEST(CommandLine, Options) {
 
 // Help and version end the run on stdout; a usage error is one line on stderr, status 2, which
 // names what was wrong and shows no control character it was given.
+// --device is kept as given: which mice there are is seen only once the window starts.
+TEST(CommandLine, TheMouseChosen) {
+    const struct {
+        std::vector<std::string> args;
+        std::string device;
+    } cases[] = {
+        {{}, ""},
+        {{"--device", "2"}, "2"},
+        {{"--device=/dev/hidraw3"}, "/dev/hidraw3"},
+        {{"--virtual-mouse", "--device", "1"}, "1"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_FALSE(line.exitStatus) << Joined(c.args) << line.err;
+        EXPECT_EQ(line.options.device, c.device) << Joined(c.args);
+    }
+    const CommandLine missing = ParseCommandLine(std::vector<std::string>{"--device"});
+    ASSERT_TRUE(missing.exitStatus);
+    EXPECT_EQ(*missing.exitStatus, 2);
+}
+
 TEST(CommandLine, WhatEndsTheRun) {
     struct Case {
         std::vector<std::string> args;
@@ -102,6 +123,7 @@ TEST(CommandLine, WhatEndsTheRun) {
         {{"--help"}, 0, "--language N", ""},
         {{"-h", "--bogus"}, 0, "--virtual-mouse", ""},
         {{"--version"}, 0, "kelv731x ", ""},
+        {{"-V"}, 0, "kelv731x ", ""},
         {{"--bogus"}, 2, "", "kelv731x: unknown option '--bogus' (see kelv731x --help)"},
         {{"--language", "4"}, 2, "", "kelv731x: --language: Value 4 not in range 1 to 3"},
         {{"--virtual-layout=B"}, 2, "", "--virtual-layout needs --virtual-mouse"},

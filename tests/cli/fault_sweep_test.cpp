@@ -17,6 +17,9 @@ using test::CliFaultSweep;
 const CliCase kCases[] = {
     {"dump", {"dump"}},
     {"info", {"info"}},
+    {"get dpi", {"get", "dpi", "2"}},
+    {"get dpi colour", {"get", "dpi-colour", "1"}},
+    {"get button", {"get", "button", "3", "--profile", "2"}},
     {"save", {"save", "@out.bin"}},
     {"load", {"load", "@profile.bin"}},
     {"load dry run", {"load", "--dry-run", "@profile.bin"}},
@@ -56,6 +59,12 @@ INSTANTIATE_TEST_SUITE_P(LayoutA, CliFaultSweep, ::testing::ValuesIn(kCases), te
 // Commands left out of the sweep above, each with the reason.
 const std::map<std::string_view, std::string_view> kNotSwept = {
     {"functions", "prints the function table, no mouse"},
+    {"get dpi-levels", "the read of get dpi, swept there"},
+    {"get dpi-current", "the read of get dpi, swept there"},
+    {"get rate", "the read of get dpi, swept there"},
+    {"get lighting", "the read of get dpi, swept there"},
+    {"get lighting-colour", "the read of get dpi, swept there"},
+    {"get fall-time", "the read of get dpi, swept there"},
     {"show", "reads a profile file, no mouse"},
     {"list", "opens each interface once and reports nothing to the mouse"},
     {"patch", "for Flash storage only: swept on a layout C mouse"},

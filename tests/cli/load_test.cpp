@@ -115,7 +115,13 @@ TEST_F(Load, WhatIsReadAndWhatTheMouseHoldsAfterwards) {
         if (c.dryRun) args.push_back("--dry-run");
         args.push_back(Path("cut.bin"));
         fs::remove(dir_ / "load.log");
-        ASSERT_EQ(Run(args, "load.log"), "");
+        // A short file's load says on stderr how much of the mouse it left alone.
+        const std::string said = Run(args, "load.log");
+        const bool short_ = c.length < whole && !c.dryRun;
+        EXPECT_EQ(said.starts_with("kelvctl: note: "), short_) << said;
+        if (!short_) {
+            EXPECT_EQ(said, "");
+        }
         EXPECT_EQ(Fetches("load.log") > identify, c.reads) << Fetches("load.log");
         // The file's bytes, and past its end what the mouse held (as a save writes them).
         ASSERT_EQ(Run({"save", Path("after.bin")}), "");

@@ -70,7 +70,7 @@ TEST_F(Kelvctl, ListShowsEveryInterfaceAndMarksTheMouse) {
     std::snprintf(vidpid, sizeof vidpid, "%04x:%04x", ids.vendorId, ids.productId);
     const std::vector<std::vector<std::string>> expected = {
         {"/hidraw0", "046d:c31c", "6400", "0", "yes", "no", "Keyboard"},
-        {"/hidraw1", vidpid, "0105", "8", "yes", "yes", "GamingMouse"},
+        {"/hidraw1", vidpid, "0105", "8", "yes", "1", "GamingMouse"},
         {"/hidraw2", vidpid, "0105", "6", "yes", "no", "GamingMouse"},
         {"/hidraw3", "1234:5678", "0001", "0", "no", "no", "Gone"},
     };
@@ -111,12 +111,12 @@ TEST_F(Kelvctl, AMouseThisUserMayNotOpenIsNamedWithTheUdevRule) {
     EXPECT_TRUE(OneLine(info.err)) << info.err;
     for (const std::string& want :
          {tree.Dev() + "/hidraw0 is the mouse, but this user may not open it",
-          std::string("udev/70-kelv731x.rules"), std::string("udevadm trigger")}) {
+          std::string("70-kelv731x.rules"), std::string("udevadm trigger")}) {
         EXPECT_NE(info.err.find(want), std::string::npos) << info.err;
     }
     const Result list = Run("list" + roots, asOtherUser);
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find(" no   yes   GamingMouse"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" no   1     GamingMouse"), std::string::npos) << list.out;
 }
 
 TEST_F(Kelvctl, InfoIdentifiesTheVirtualMouse) {
@@ -311,17 +311,31 @@ TEST_F(Kelvctl, FaultSwitchesInjectTheirFaultAtTheGivenReport) {
 }
 
 TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
-    for (const char* args :
-         {"frobnicate", "--virtual-layout=Q info --virtual-mouse", "info --virtual-layout=B",
-          "info --virtual-garbage=2", "info --virtual-mouse --virtual-refuse=0",
-          "info --virtual-hang-after=3", "info --virtual-mouse --virtual-timeout-ms=60001",
-          "info --virtual-mouse --virtual-timeout-ms=-1",
-          "info --virtual-mouse --virtual-vanish-after",
-          "info --virtual-mouse --virtual-log=", "list extra --virtual-mouse", "--sysfs-root",
-          "info --virtual-mouse=", "info --sysfs-root /nonexistent"}) {
-        const Result r = Run(args);
-        EXPECT_EQ(r.status, 1) << args;
-        EXPECT_TRUE(OneLine(r.err)) << args << ": " << r.err;
+    // 2 for a line that is wrong (the options checked together too), 1 for what goes wrong
+    // when it runs.
+    const struct {
+        const char* args;
+        int status;
+    } cases[] = {
+        {"frobnicate", 2},
+        {"--virtual-layout=Q info --virtual-mouse", 2},
+        {"info --virtual-layout=B", 2},
+        {"info --virtual-garbage=2", 2},
+        {"info --virtual-mouse --virtual-refuse=0", 2},
+        {"info --virtual-hang-after=3", 2},
+        {"info --virtual-mouse --virtual-timeout-ms=60001", 2},
+        {"info --virtual-mouse --virtual-timeout-ms=-1", 2},
+        {"info --virtual-mouse --virtual-vanish-after", 2},
+        {"info --virtual-mouse --virtual-log=", 2},
+        {"list extra --virtual-mouse", 2},
+        {"--sysfs-root", 2},
+        {"info --virtual-mouse=", 2},
+        {"info --sysfs-root /nonexistent", 1},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_TRUE(OneLine(r.err)) << c.args << ": " << r.err;
         EXPECT_EQ(r.err.rfind("kelvctl: ", 0), 0u) << r.err;
     }
     EXPECT_NE(Run("info --sysfs-root /nonexistent").err.find("No Device Found"), std::string::npos);
@@ -329,18 +343,57 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndFail) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("list"), std::string::npos);
     EXPECT_NE(help.out.find("--virtual-mouse"), std::string::npos);
-    EXPECT_EQ(Run("").status, 1);
+    EXPECT_EQ(Run("").status, 2);
 }
 
 TEST_F(Kelvctl, HelpAndVersionAnswerWithoutTouchingAMouse) {
-    const Result version = Run("--version --sysfs-root /nonexistent");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kelvctl " + std::string(kVersion) + "\n");
+    for (const char* args : {"--version --sysfs-root /nonexistent", "-V"}) {
+        const Result version = Run(args);
+        EXPECT_EQ(version.status, 0) << args;
+        EXPECT_EQ(version.out, "kelvctl " + std::string(kVersion) + "\n") << args;
+    }
     for (const char* args :
          {"macro export --help", "--virtual-mouse=/nonexistent/m macro --help"}) {
         const Result help = Run(args);
         EXPECT_EQ(help.status, 0) << args << help.err;
         EXPECT_NE(help.out.find("Usage: kelvctl macro"), std::string::npos) << help.out;
+    }
+}
+
+// "help" names a command as its words would on the line; a slip of the fingers is named with
+// the command meant, a word nothing is near is not guessed at.
+TEST_F(Kelvctl, HelpOfACommandAndTheCommandMeant) {
+    const struct {
+        const char* args;
+        int status;
+        const char* says;  // part of stdout (status 0) or of the one-line error
+    } cases[] = {
+        {"help", 0, "Usage: kelvctl [OPTIONS]"},
+        {"help set dpi", 0, "Usage: kelvctl set dpi [OPTIONS] LEVEL DPI"},
+        {"--sysfs-root /nonexistent help macro export", 0, "Usage: kelvctl macro export"},
+        {"help macro", 0, "Subcommands:"},
+        {"help sett", 2, "kelvctl: unknown command 'sett' (did you mean 'set'?)"},
+        {"help set dpi-colr", 2, "unknown command 'set dpi-colr' (did you mean 'set dpi-colour'?)"},
+        {"sett rate 500", 2, "kelvctl: unknown command 'sett' (did you mean 'set'?)"},
+        {"set rat 500", 2, "unknown command 'set rat' (did you mean 'set rate'?)"},
+        {"dunp", 2, "(did you mean 'dump'?)"},
+        {"macro lst", 2, "(did you mean 'macro list'?)"},
+        {"mac", 2, "(did you mean 'macro'?)"},
+        {"frobnicate", 2, "unknown command 'frobnicate' (see kelvctl --help)"},
+        {"help frobnicate", 2, "unknown command 'frobnicate' (see kelvctl --help)"},
+        {"help set frobnicate", 2, "unknown command 'set frobnicate' (see kelvctl set --help)"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+            EXPECT_EQ(r.err, "") << c.args;
+        } else {
+            EXPECT_TRUE(OneLine(r.err)) << c.args << ": " << r.err;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+            EXPECT_EQ(r.out, "") << c.args;
+        }
     }
 }
 

@@ -29,6 +29,7 @@ class FakeKernel : public HidrawSyscalls {
         VirtualMouse* mouse = nullptr;
         int openError = EACCES;  // why a node that is not openable refuses
         int interruptions = 0;   // opens that fail with EINTR first
+        int interface = 0;       // of a mouse with separate command and data interfaces
     };
     int Open(const std::string& path, int flags) override {
         std::lock_guard lock(mutex);
@@ -87,14 +88,14 @@ class FakeKernel : public HidrawSyscalls {
         }
         if (request == HIDIOCSFEATURE(8)) {
             sent.push_back(*report);
-            if (!node.mouse || !node.mouse->HandleSetFeature(0, *report)) {
+            if (!node.mouse || !node.mouse->HandleSetFeature(node.interface, *report)) {
                 errno = EPIPE;
                 return -1;
             }
             return sentLength;
         }
         if (request == HIDIOCGFEATURE(8)) {
-            if (!node.mouse || !node.mouse->HandleGetFeature(0, *report)) {
+            if (!node.mouse || !node.mouse->HandleGetFeature(node.interface, *report)) {
                 errno = EPIPE;
                 return -1;
             }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,19 @@ class SysfsFixture {
     std::string Dev() const { return (root_ / "dev").string(); }
     std::string Root() const { return root_.string(); }
 
-    // A USB HID device: .../usb1/<port>/bcdDevice and .../<port>:1.0/<bus>:<vid>:<pid>.<n>.
-    // An empty release leaves bcdDevice out (as for Bluetooth and uhid devices).
+    // A USB HID device: .../usb1/<port>/bcdDevice and .../<port>:1.<i>/<bus>:<vid>:<pid>.<n>.
+    // An empty release leaves bcdDevice out (as for Bluetooth and uhid devices). With `port`
+    // (1, 2, ...) the node is another interface of the USB device at that port; without, of a
+    // USB device of its own.
     void AddNode(const std::string& node, unsigned bus, std::uint16_t vendor, std::uint16_t product,
                  const std::string& name, const std::vector<std::uint8_t>& descriptor,
-                 const std::string& release) {
+                 const std::string& release, std::size_t port = 0) {
         char hid[64];
         std::snprintf(hid, sizeof hid, "%04X:%04X:%04X.%04zu", bus, vendor, product, ++count_);
-        const auto usb =
-            root_ / "sys" / "devices" / "pci0000:00" / "usb1" / ("1-" + std::to_string(count_));
-        const auto device = usb / ("1-" + std::to_string(count_) + ":1.0") / hid;
+        if (port == 0) port = count_;
+        const std::string portName = "1-" + std::to_string(port);
+        const auto usb = root_ / "sys" / "devices" / "pci0000:00" / "usb1" / portName;
+        const auto device = usb / (portName + ":1." + std::to_string(interfaces_[port]++)) / hid;
         std::filesystem::create_directories(device);
         if (!release.empty()) Write(usb / "bcdDevice", release + "\n");
         char id[64];
@@ -61,6 +65,7 @@ class SysfsFixture {
     }
     std::filesystem::path root_;
     std::size_t count_ = 0;
+    std::map<std::size_t, int> interfaces_;  // of each port so far
 };
 
 }  // namespace kelv::device::testing

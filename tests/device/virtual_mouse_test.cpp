@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "device/logging_port.h"
 #include "tests/device/sysfs_fixture.h"
 #include "tests/device/test_support.h"
 
@@ -110,9 +111,12 @@ TEST(VirtualMouse, RestartLeavesTheBusForTheSetTime) {
 TEST(VirtualMouse, PortOpenKeepsWhyItFailed) {
     FakeClock clock;
     VirtualMouse mouse(clock, TestImage(), {});
-    VirtualHidPort port(&mouse);
-    const int refusing = port.AddInterface({"Keyboard", {0x046D, 0xC31C, 0x6400}, 8, false});
-    const int opening = port.AddInterface({"Other", {0x046D, 0xC31D, 0x6400}, 8, true});
+    VirtualHidPort virtualPort(&mouse);
+    const int refusing =
+        virtualPort.AddInterface({"Keyboard", {0x046D, 0xC31C, 0x6400}, 8, false});
+    const int opening = virtualPort.AddInterface({"Other", {0x046D, 0xC31D, 0x6400}, 8, true});
+    // Through the report log too: -vv must not lose why a node did not open.
+    LoggingPort port(virtualPort, [](const std::string&) {});
     const struct {
         std::string path;
         bool unplugged;

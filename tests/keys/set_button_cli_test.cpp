@@ -53,12 +53,12 @@ TEST_F(SetButtonCli, TheWindowsRulesFromTheCommandLine) {
         {"set button 1 'right key'", 1, {}, "left-button function"},
         {"set button 1 macro:nothing", 1, {}, "no macro named \"nothing\""},
         {"set button 4 code:0c000000", 0, {"40 05 01 0C 0C 00 00 00"}, "\"Report Rate\""},
-        {"set button --profile 3 4 'Right Key'", 1, {}, "cannot be edited"},
-        {"set button --profile 0 4 'Right Key'", 1, {}, "1 or 2"},
-        {"set button 13 'Right Key'", 1, {}, "13"},
-        {"set button 4 Ctrl+Left\\ Windows", 1, {}, "Left Windows"},
-        {"set button 4 A+B+C", 1, {}, "at most two keys"},
-        {"set button 4 frobnicate", 1, {}, "kelvctl functions"},
+        {"set button --profile 3 4 'Right Key'", 2, {}, "cannot be edited"},
+        {"set button --profile 0 4 'Right Key'", 2, {}, "1 or 2"},
+        {"set button 13 'Right Key'", 2, {}, "13"},
+        {"set button 4 Ctrl+Left\\ Windows", 2, {}, "Left Windows"},
+        {"set button 4 A+B+C", 2, {}, "at most two keys"},
+        {"set button 4 frobnicate", 2, {}, "kelvctl functions"},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.args);

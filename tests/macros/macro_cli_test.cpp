@@ -109,7 +109,8 @@ TEST_F(MacroCli, RefusalsSayWhyAndSendNothing) {
     const struct {
         std::string args;
         std::string message;
-        bool full;  // on the mouse with fifteen macros
+        bool full;       // on the mouse with fifteen macros
+        int status = 1;  // 2 for a line that is wrong
     } cases[] = {
         {"macro new m15", "no room for another macro: the mouse holds 15 at most", true},
         {"macro set 14 " + Path("twenty"), "the macro needs 19 bytes; slot 14 has room for 18",
@@ -118,12 +119,12 @@ TEST_F(MacroCli, RefusalsSayWhyAndSendNothing) {
         {"macro new 12345678901234567", "is 17 characters long", false},
         {"macro rename 0 ÿ", "its first character would end the mouse's macro list", false},
         {"macro rename 4 x", "no macro in slot 4 (the mouse has 4 macros)", false},
-        {"macro delete x", "SLOT must be a macro slot number", false},
+        {"macro delete x", "SLOT must be a macro slot number", false, 2},
         {"macro set 0 " + Path("bad"),
          "line 4: \"2 A CODE:82O4\" is not one event: its code is not one event record", false},
         {"macro set 0 " + Path("huge"), "the macro needs 271 bytes; one macro holds 256", false},
         {"macro set 0 " + Path("missing"), "missing", false},
-        {"macro show", "SLOT is required", false},
+        {"macro show", "SLOT is required", false, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -133,7 +134,7 @@ TEST_F(MacroCli, RefusalsSayWhyAndSendNothing) {
         }
         const std::string before = Slurp(Path("mouse.vm"));
         const Result r = Run(c.args);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.writes, 0);
         if (!before.empty()) {

@@ -133,20 +133,21 @@ TEST_F(RecordCli, RefusedWithoutAnX11DisplayOrWithBadArguments) {
         std::string env;
         std::string args;
         std::string message;
+        int status = 1;  // 2 for a line that is wrong
     } cases[] = {
         {"-u DISPLAY", "macro record 1",
          "macro record needs an X11 display, and DISPLAY is not set"},
         {"DISPLAY=:4711", "macro record 1",
          "macro record needs an X11 display with XInput 2.2: no X display at DISPLAY=:4711"},
         {"WAYLAND_DISPLAY=wayland-0", "macro record 1", "a Wayland session shows no program"},
-        {"", "macro record 1 --delays fixed=0", "--delays fixed=MS takes 1 to 65535"},
-        {"", "macro record 1 --delays some", "--delays is recorded, fixed=MS or none"},
-        {"", "macro record x", "SLOT must be a macro slot number"},
+        {"", "macro record 1 --delays fixed=0", "--delays fixed=MS takes 1 to 65535", 2},
+        {"", "macro record 1 --delays some", "--delays is recorded, fixed=MS or none", 2},
+        {"", "macro record x", "SLOT must be a macro slot number", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args + " " + c.env);
         const Result r = Run(c.env, c.args);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.starts_with("kelvctl: " + c.message)) << r.err;
         EXPECT_EQ(SplitLines(r.err).size(), 1u) << r.err;

@@ -51,6 +51,7 @@ def expected_files(a):
         f"usr/share/metainfo/{a.app_id}.metainfo.xml",
         "usr/share/doc/kelv731x/copyright",
         "usr/share/doc/kelv731x/changelog.gz",
+        "usr/share/doc/kelv731x/kelvctl-json.md",
         "usr/share/man/man1/kelv731x.1.gz",
         "usr/share/man/man1/kelvctl.1.gz",
         "usr/share/bash-completion/completions/kelvctl",
@@ -196,6 +197,11 @@ def check_manpages(a):
     options = set(re.findall(r"(?<![\w-])--?[a-z][\w-]*", app_help))
     missing = sorted(o for o in options if o not in page)
     expect(not missing, f"not on the kelv731x page: {missing}")
+    for program in ("kelvctl", "kelv731x"):
+        page = man_text(a, program)
+        for section in ("EXIT STATUS", "EXAMPLES", "ENVIRONMENT", "FILES"):
+            expect(f".SH \"{section}\"" in page or f".SH {section}" in page,
+                   f"{program}.1 has no {section} section")
 
 
 COMPLETE = r"""
@@ -233,6 +239,9 @@ def check_completion(a):
     missing = [what for (what, word), reply in zip(wanted, replies)
                if word not in reply.split() and word + "=" not in reply.split()]
     expect(not missing, f"not completed: {missing}")
+    twice = [query for query, reply in zip(queries, replies)
+             if len(reply.split()) != len(set(reply.split()))]
+    expect(not twice, f"offered twice: {sorted(set(twice))}")
 
 
 def check_install_remove(a):

@@ -85,6 +85,7 @@ TEST_F(PointerCli, WhatTheDesktopRefusesIsAnErrorNotASuccess) {
         const char* args;
         const char* env;
         const char* err;
+        int status = 1;  // 2 for a line that is wrong
     };
     const Case cases[] = {
         {"no desktop", "--pointer-backend=none pointer set speed 2", "",
@@ -96,11 +97,12 @@ TEST_F(PointerCli, WhatTheDesktopRefusesIsAnErrorNotASuccess) {
          "kelvctl: kde stored the wheel lines but refused part of applying the pointer settings\n"},
         {"unknown backend", "--pointer-backend=plasma pointer", "",
          "kelvctl: pointer: --pointer-backend: takes gnome, kde, xfce, x11 or none, not 'plasma' "
-         "(see kelvctl pointer --help)\n"},
+         "(see kelvctl pointer --help)\n",
+         2},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.args, c.env);
-        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(r.status, c.status) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
     }

@@ -1,6 +1,8 @@
 // kelvctl's configuration commands end to end against a virtual mouse kept in a file.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +127,93 @@ TEST_F(Kelvctl, SaveShowLoadRoundTrip) {
     EXPECT_EQ(back, file);
 }
 
+// -vv shows every report and --log keeps it, line for line as the virtual mouse's own log has
+// them, refusals and failed fetches too.
+TEST_F(Kelvctl, VerboseAndLogShowEveryReportAsTheVirtualLogDoes) {
+    for (const std::string args : {"info", "dump", "set dpi 2 1600", "--virtual-refuse=3 dump",
+                                   "--virtual-garbage=4 dump"}) {
+        SCOPED_TRACE(args);
+        fs::remove(Path("mouse.vm"));
+        fs::remove(Path("kept.log"));
+        const cli::test::Process p = Launch("-vv --log " + Path("kept.log") + " " + args);
+        ASSERT_FALSE(p.log.empty());
+        std::vector<std::string> shown;
+        std::istringstream lines(p.err);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("> ") || line.starts_with("< ")) shown.push_back(line);
+        EXPECT_EQ(shown, p.log);
+        std::string expected;
+        for (const std::string& line : p.log) expected += line + "\n";
+        EXPECT_EQ(Slurp(Path("kept.log")), expected);
+    }
+    // The log is a file or a terminal, never a folder.
+    const Result folder = Run("--log " + Path("") + " info");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_TRUE(OneLine(folder.err)) << folder.err;
+    EXPECT_NE(folder.err.find("cannot open the report log"), std::string::npos) << folder.err;
+}
+
+// The reading commands' JSON parses and says what their text says.
+TEST_F(Kelvctl, ListAndInfoSpeakJson) {
+    const Result info = Run("--virtual-split info --json");
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto doc = nlohmann::json::parse(info.out);
+    EXPECT_EQ(doc.at("format"), 1);
+    EXPECT_EQ(doc.at("separateInterfaces"), true);
+    EXPECT_EQ(doc.at("layout"), "A");
+    EXPECT_EQ(doc.at("chipType"), 4);
+    EXPECT_EQ(doc.at("identified"), true);
+
+    const Result list = Run("--virtual-decoys list --json");
+    ASSERT_EQ(list.status, 0) << list.err;
+    const auto rows = nlohmann::json::parse(list.out).at("interfaces");
+    ASSERT_EQ(rows.size(), 5u);
+    int mice = 0;
+    for (const auto& row : rows) {
+        EXPECT_TRUE(row.at("path").is_string());
+        EXPECT_TRUE(row.at("openable").is_boolean());
+        if (!row.at("mouse").is_null()) {
+            ++mice;
+            EXPECT_EQ(row.at("mouse"), 1);
+            EXPECT_EQ(row.at("featureReportLength"), 8);
+        }
+    }
+    EXPECT_EQ(mice, 1);
+}
+
+// A short file is loaded for what it holds; stderr says how much of the mouse it left alone.
+TEST_F(Kelvctl, LoadOfAShortFileSaysWhatKeptItsOldValues) {
+    ASSERT_EQ(Run("save " + Path("p.bin")).status, 0);
+    const std::vector<std::uint8_t> whole = Bytes(Path("p.bin"));
+    ASSERT_EQ(whole.size(), 768u);
+    const struct {
+        std::size_t size;
+        std::string note;  // "": none
+    } cases[] = {
+        {1,
+         "holds 1 of the 768 bytes of a profile file; the other 767 bytes keep their old "
+         "values on the mouse"},
+        {767,
+         "holds 767 of the 768 bytes of a profile file; the other 1 byte keeps its old value "
+         "on the mouse"},
+        {768, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Write(Path("short.bin"), {whole.begin(), whole.begin() + static_cast<long>(c.size)});
+        const Result r = Run("load " + Path("short.bin"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("loaded "), std::string::npos);
+        if (c.note.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_TRUE(OneLine(r.err)) << r.err;
+            EXPECT_TRUE(r.err.starts_with("kelvctl: note: " + Path("short.bin"))) << r.err;
+            EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+        }
+    }
+}
+
 // Unlike the window's save dialog, kelvctl appends no ".bin"; an older, longer file under the
 // name is replaced whole, with no temporary file left beside it.
 TEST_F(Kelvctl, SaveWritesExactlyTheNameGiven) {
@@ -220,22 +309,23 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
     const struct {
         std::string args;
         std::string message;
+        int status = 1;  // 2 for a line that is wrong
         std::string mouse = "--virtual-mouse";
     } cases[] = {
-        {"dump --bogus", "dump: unexpected argument '--bogus'"},
-        {"dump --json=false", "dump: json was given a disallowed flag override"},
-        {"show", "show: FILE is required"},
+        {"dump --bogus", "dump: unexpected argument '--bogus'", 2},
+        {"dump --json=false", "dump: json was given a disallowed flag override", 2},
+        {"show", "show: FILE is required", 2},
         {"show " + Path("missing.bin"), "missing.bin"},
         {"show " + Path("short.bin"), "too short"},
         {"load " + Path("missing.bin"), "missing.bin"},
         {"load --dry-run " + Path("flash.bin"), "Loading .bin is error!"},
         {"save " + Path("no/such/dir/p.bin"), "p.bin"},
-        {"macro frob 1 x", "unknown command 'macro frob'"},
-        {"macro", "macro needs one of: clear, delete, export, import, list"},
-        {"macro export --all", "macro export takes SLOT FILE or --all FILE"},
+        {"macro frob 1 x", "unknown command 'macro frob'", 2},
+        {"macro", "macro needs one of: clear, delete, export, import, list", 2},
+        {"macro export --all", "macro export takes SLOT FILE or --all FILE", 2},
         {"macro import 1 " + Path("one.bin") + " extra",
-         "macro import: unexpected argument 'extra'"},
-        {"macro export one " + Path("x.bin"), "SLOT must be"},
+         "macro import: unexpected argument 'extra'", 2},
+        {"macro export one " + Path("x.bin"), "SLOT must be", 2},
         {"macro export 9 " + Path("x.bin"), "no macro in slot 9"},
         {"macro import 0 " + Path("short.bin"), "100 bytes"},
         {"macro import 7 " + Path("one.bin"), "no macro in slot 7"},
@@ -243,14 +333,14 @@ TEST_F(Kelvctl, ErrorsAreOneLineAndAFailureStatus) {
         {"macro import --all " + Path("flash.bin"), "larger than any macro file"},
         {"patch " + Path("short.bin"), "no patch code"},
         {"patch " + Path("patch.bin"), "does not take patch code"},
-        {"reset extra", "reset: unexpected argument 'extra'"},
+        {"reset extra", "reset: unexpected argument 'extra'", 2},
         {"--virtual-layout=C dump", "file type error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         fs::remove(Path("mouse.vm"));
         const Result r = Run(c.args, c.mouse);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(OneLine(r.err)) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
