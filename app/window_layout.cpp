@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <algorithm>
 #include <map>
 
 #include "app/window_layout.h"
@@ -130,6 +131,19 @@ QColor LayoutColour(int value) {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+namespace {
+
+// Layout values are any 32-bit integers: places and sizes are worked out wide and kept within
+// reach of Qt's geometry, font sizes within what a caption can be fitted from in few steps.
+constexpr long long kFarthest = 1 << 20;
+constexpr int kLargestPoints = 100;
+
+int Bounded(long long value, long long low = -kFarthest) {
+    return static_cast<int>(std::clamp(value, low, kFarthest));
+}
+
+}  // namespace
+
 QWidget* LayoutApplier::Find(std::string_view control) const {
     return control.empty() ? nullptr : find_(Q(control));
 }
@@ -170,8 +184,8 @@ void LayoutApplier::PlaceOne(const res::LayoutTarget& t, int x, int y, bool keep
     QWidget* w = Find(t.control);
     const QWidget* anchor = Find(t.anchor);
     if (!w || (!t.anchor.empty() && !anchor)) return;
-    int left = x + t.dx;
-    int top = y + t.dy;
+    long long left = static_cast<long long>(x) + t.dx;
+    long long top = static_cast<long long>(y) + t.dy;
     switch (t.action) {
         case A::Cover:
         case A::CoverInset: {
@@ -184,18 +198,18 @@ void LayoutApplier::PlaceOne(const res::LayoutTarget& t, int x, int y, bool keep
             return;
         }
         case A::SizeOf:
-            w->move(left, keepTop ? w->y() : top);
+            w->move(Bounded(left), keepTop ? w->y() : Bounded(top));
             w->resize(anchor->size());
             return;
         case A::RowStep:
-            left += t.step * anchor->width();
+            left += static_cast<long long>(t.step) * anchor->width();
             break;
         case A::DpiStep: {
             const int orientation = Setting(res::LayoutSetting::DpiOrientation, 1);
             if (orientation == 1) {
-                left += t.step * anchor->width();
+                left += static_cast<long long>(t.step) * anchor->width();
             } else if (orientation == 0) {
-                top -= t.step * anchor->height();
+                top -= static_cast<long long>(t.step) * anchor->height();
             } else {
                 return;
             }
@@ -204,7 +218,7 @@ void LayoutApplier::PlaceOne(const res::LayoutTarget& t, int x, int y, bool keep
         default:
             break;
     }
-    w->move(left, keepTop ? w->y() : top);
+    w->move(Bounded(left), keepTop ? w->y() : Bounded(top));
 }
 
 void LayoutApplier::SetNumber(const res::LayoutTarget& t, int n) {
@@ -216,16 +230,16 @@ void LayoutApplier::SetNumber(const res::LayoutTarget& t, int n) {
             w->setVisible(n == 1);
             break;
         case A::Width:
-            w->resize(n, w->height());
+            w->resize(Bounded(n, 0), w->height());
             break;
         case A::Height:
-            w->resize(w->width(), n);
+            w->resize(w->width(), Bounded(n, 0));
             break;
         case A::Font:
-            // Qt refuses such sizes; the control keeps its font.
-            if (n + t.dx > 0) {
+            // Qt refuses sizes below 1; the control keeps its font.
+            if (const long long points = static_cast<long long>(n) + t.dx; points > 0) {
                 QFont f = w->font();
-                f.setPointSize(n + t.dx);
+                f.setPointSize(static_cast<int>(std::min<long long>(points, kLargestPoints)));
                 w->setFont(f);
             }
             break;
@@ -253,7 +267,9 @@ void LayoutApplier::SetNumber(const res::LayoutTarget& t, int n) {
         }
         case A::OptionRow:
             if (auto p = placed_.find(t.from); p != placed_.end()) {
-                w->move(p->second.x() + t.dx, p->second.y() + t.dy + t.step * n);
+                w->move(Bounded(static_cast<long long>(p->second.x()) + t.dx),
+                        Bounded(static_cast<long long>(p->second.y()) + t.dy +
+                                static_cast<long long>(t.step) * n));
             }
             break;
         default:

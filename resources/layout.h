@@ -75,7 +75,7 @@ enum class LayoutAction : std::uint8_t {
                  // `from` placed; nothing before that position is placed
     Width,       // integer: the width
     Height,      // integer: the height
-    Font,        // integer: point size value + dx; a size below 1 leaves the font as it is
+    Font,        // integer: point size value + dx; below 1 the font stays, above 100 is 100
     TextColour,  // colour: of the text
     Background,  // colour: of an edit or list box's background
     BoxColours,  // colour: an edit box's border and background, its text in the colour of key
