@@ -3,7 +3,8 @@
 //
 // The reader hands the keys out in the one order the window applies them and stops at the
 // first value that is absent or not an integer, so a partial layout is applied exactly as far
-// as it is valid. Applying the values to widgets is the application's business.
+// as it is valid. The key tables also say what each key does to which controls of the window
+// (LayoutTarget); the window applies them to its widgets.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,7 @@ enum class LayoutAction : std::uint8_t {
     DpiStep,     // position: `step` pictures as large as `anchor` from (x + dx, y + dy), to
                  // the right (DpiOrientation 1) or upward (0); any other orientation: unmoved
     OptionRow,   // integer (row spacing h): to (x + dx, y + dy + step * h) from the position
-                 // `from` placed; nothing before that position is placed
+                 // `from`; unmoved while that position has not been applied
     Width,       // integer: the width
     Height,      // integer: the height
     Font,        // integer: point size value + dx; below 1 the font stays, above 100 is 100
@@ -107,6 +108,7 @@ enum class LayoutSetting : std::uint8_t {
     UpdateShown,      // the layout shows the Update button
 };
 inline constexpr std::size_t kLayoutSettings = 10;
+static_assert(static_cast<std::size_t>(LayoutSetting::UpdateShown) + 1 == kLayoutSettings);
 
 // One step of the layout. `targets` are what it does to the controls (both halves of a
 // position share them); `kept`, when not None, is what the window keeps of it. `gate`, when
