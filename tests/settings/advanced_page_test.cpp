@@ -291,6 +291,29 @@ TEST_F(AdvancedPageTest, WritingBackWhatThePageCouldNotShow) {
     EXPECT_EQ(p[38], 0x5C);
 }
 
+// A level's code goes back as the page holds it, whatever the language table's captions: one
+// matched back from its caption would take another level's code from a repeated caption and hide
+// the level behind an empty one.
+TEST(AdvancedPageWriteBack, CodesGoBackWhateverTheCaptionsSay) {
+    const res::MapStringTable texts{{"Str300", "200"}, {"Str301", "200"}, {"Str302", ""}};
+    config::ConfigImage image;
+    macros::MacroStore store{macros::MacroLayout::kPacked};
+    config::RecordingPieceWriter pieces;
+    config::RecordingPrompt prompt;
+    config::BasicPageContext context(image, store, texts, pieces, prompt);
+    CountingRestart restart;
+    AdvancedPage page{context, restart};
+    image.PageParameter()[38] = 0x30;
+    image.PageParameter()[39] = 0x21;  // level 1 code 1 ("200"), level 2 code 2 ("")
+    image.PageParameter()[40] = 0x00;
+    page.Refresh();
+    ASSERT_TRUE(page.DpiValue_OnClick(3, 2));  // level 3 code 1
+    config::ParameterSection p = image.PageParameter();
+    page.WriteBack(p);
+    EXPECT_EQ(p[39], 0x21);
+    EXPECT_EQ(p[40], 0x01);
+}
+
 // The restart itself, on the virtual mouse: byte 6, the restart command, the no-device notice,
 // 5.1 s of waiting, a new search that identifies the mouse (the window then reads it).
 TEST(ReportRateRestart, RestartsTheMouseAndFindsItAgain) {
