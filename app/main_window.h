@@ -38,7 +38,6 @@
 #include "macros/store.h"
 #include "resources/language.h"
 #include "resources/layout.h"
-#include "settings/page_values.h"
 
 namespace kelv::app {
 
@@ -153,7 +152,6 @@ class TForm1 : public QWidget,
     void DataBufToUI();
     // Every page back into the page copy of the parameter section (the reverse of RefreshUI).
     void UIToDataBuf();
-    settings::PageValues ReadPageValues() const;
     void DefaultParameter();
     void InitNoDevice();
 
