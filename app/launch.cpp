@@ -148,8 +148,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                            : "takes gnome, kde, xfce, x11 or none, not '" + name + "'";
             },
             "", "pointer backend"));
-    app.footer("Virtual mouse:\n" + device::VirtualMouseHelp() +
+    app.footer("Virtual mouse:\n" + device::VirtualMouseHelp(false) +
                "  SIGUSR1 unplugs the virtual mouse; the next one plugs it in again.\n\n"
+               "Test options:\n" +
+               device::VirtualMouseHelp(true) +
+               "\n"
                "Qt's own options -platform, -platformtheme, -plugin, -display, -style,\n"
                "-stylesheet, -reverse, -qwindowgeometry and -qwindowicon are passed to Qt.\n"
                "Without a display the window cannot start: kelvctl works without one.");
