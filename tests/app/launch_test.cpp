@@ -108,7 +108,7 @@ TEST(CommandLine, VerbosityAndReportLog) {
         EXPECT_EQ(line.options.verbosity, c.verbosity) << Joined(c.args);
         EXPECT_EQ(line.options.logFile, c.log) << Joined(c.args);
     }
-    for (const std::vector<std::string> wrong :
+    for (const std::vector<std::string>& wrong :
          {std::vector<std::string>{"--log"}, std::vector<std::string>{"--verbose=2"}}) {
         const CommandLine line = ParseCommandLine(wrong);
         ASSERT_TRUE(line.exitStatus) << Joined(wrong);
