@@ -136,6 +136,14 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                    "nodes, or its number, as kelvctl list shows them\n"
                    "(default: the first, named on standard error)")
         ->type_name("PATH|N");
+    app.add_flag("-v,--verbose", o.verbosity,
+                 "say on standard error which mouse the window\n"
+                 "uses; twice (-vv): also every report to and from\n"
+                 "it, as --virtual-log writes them");
+    app.add_option("--log", o.logFile,
+                   "append every report to and from the mouse to FILE\n"
+                   "(a regular file or a terminal)")
+        ->type_name("FILE");
     std::string pointerBackend;
     app.add_option("--pointer-backend", pointerBackend,
                    "the desktop whose pointer settings the Advanced page\n"
@@ -148,8 +156,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
                            : "takes gnome, kde, xfce, x11 or none, not '" + name + "'";
             },
             "", "pointer backend"));
-    app.footer("Virtual mouse:\n" + device::VirtualMouseHelp() +
+    app.footer("Virtual mouse:\n" + device::VirtualMouseHelp(false) +
                "  SIGUSR1 unplugs the virtual mouse; the next one plugs it in again.\n\n"
+               "Test options:\n" +
+               device::VirtualMouseHelp(true) +
+               "\n"
                "Qt's own options -platform, -platformtheme, -plugin, -display, -style,\n"
                "-stylesheet, -reverse, -qwindowgeometry and -qwindowicon are passed to Qt.\n"
                "Without a display the window cannot start: kelvctl works without one.");

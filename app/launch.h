@@ -23,6 +23,11 @@ struct AppOptions {
     // --device: one of the mouse's nodes, or its number as kelvctl list shows it; empty: the
     // first mouse.
     std::string device;
+    // -v: what the window does, on standard error; -vv: every report too, in the report-log
+    // format.
+    int verbosity = 0;
+    // --log: every report appended to this file; empty: none.
+    std::string logFile;
     // Qt's own options (-platform NAME, -display NAME, -style NAME, ...), for the application.
     std::vector<std::string> qtOptions;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <ostream>
+#include <set>
 
 #include "device/device_choice.h"
 #include "device/device_link.h"
@@ -26,12 +27,24 @@ std::vector<Command>& Registry() {
     return commands;
 }
 
-// Positionals are shown by their names alone: "FILE", not "FILE TEXT".
+// Positionals are shown by their names alone: "FILE", not "FILE TEXT" (their type names are
+// the words completion offers); those a command needs itself are shown required.
 class Formatter : public CLI::Formatter {
   public:
     std::string make_option_opts(const CLI::Option* option) const override {
         return option->get_positional() ? "" : CLI::Formatter::make_option_opts(option);
     }
+    std::string make_option_usage(const CLI::Option* option) const override {
+        std::string usage = CLI::Formatter::make_option_usage(option);
+        if (Needed(*option) && usage.starts_with("[") && usage.ends_with("]"))
+            usage = usage.substr(1, usage.size() - 2);
+        return usage;
+    }
+    bool Needed(const CLI::Option& option) const { return needed_.count(&option) != 0; }
+    void Need(const CLI::Option& option) { needed_.insert(&option); }
+
+  private:
+    std::set<const CLI::Option*> needed_;
 };
 
 // One command of the tree built for a run.
@@ -121,11 +134,11 @@ std::string Quoted(const std::vector<std::string>& words) {
 }
 
 // "--name=VALUE", "-h,--help"; positionals as "FILE", "[SLOT]", "FILE...".
-std::string OptionSpec(const CLI::Option& option) {
+std::string OptionSpec(const CLI::Option& option, const Formatter& formatter) {
     if (option.get_positional()) {
         std::string name = option.get_name(true);
         if (option.get_items_expected_max() > 1) name += "...";
-        return option.get_required() ? name : "[" + name + "]";
+        return option.get_required() || formatter.Needed(option) ? name : "[" + name + "]";
     }
     std::string names;
     for (const std::string& s : option.get_snames()) names += (names.empty() ? "-" : ",-") + s;
@@ -138,11 +151,11 @@ std::string OptionSpec(const CLI::Option& option) {
     return names + "=" + type;
 }
 
-void ListCommands(const Node& node, std::ostream& out) {
+void ListCommands(const Node& node, const Formatter& formatter, std::ostream& out) {
     std::string options, arguments;
     for (const CLI::Option* option : node.app->get_options()) {
         std::string& field = option->get_positional() ? arguments : options;
-        field += (field.empty() ? "" : " ") + OptionSpec(*option);
+        field += (field.empty() ? "" : " ") + OptionSpec(*option, formatter);
     }
     if (node.path.empty()) {
         for (const device::VirtualMouseSwitch& s : device::VirtualMouseSwitches()) {
@@ -154,7 +167,28 @@ void ListCommands(const Node& node, std::ostream& out) {
     out << "kelvctl" << (node.path.empty() ? "" : " " + node.path) << "\t" << options << "\t"
         << arguments << "\t" << node.app->get_description() << "\n";
     for (const auto& child : node.children) {
-        if (child->app) ListCommands(*child, out);
+        if (child->app) ListCommands(*child, formatter, out);
+    }
+}
+
+// One line per argument that takes given words: its command, its name and the words, separated
+// by tabs (a function's name holds spaces).
+void ListValues(const Node& node, std::ostream& out) {
+    for (const CLI::Option* option : node.app->get_options()) {
+        // A check's own description follows the words after ':'.
+        std::string words = option->get_type_name();
+        words = words.substr(0, words.find(':'));
+        if (!option->get_positional() || words.find('|') == std::string::npos) continue;
+        std::string line = "kelvctl " + node.path + "\t" + option->get_name(true);
+        for (std::size_t at = 0; at <= words.size();) {
+            const std::size_t bar = std::min(words.find('|', at), words.size());
+            line += "\t" + words.substr(at, bar - at);
+            at = bar + 1;
+        }
+        out << line << "\n";
+    }
+    for (const auto& child : node.children) {
+        if (child->app) ListValues(*child, out);
     }
 }
 
@@ -283,7 +317,13 @@ std::optional<std::vector<std::string>> HelpWords(const CLI::App& app,
 // The table lists it; HelpWords takes its words.
 Action DefineHelp(CLI::App& app) {
     auto words = std::make_shared<std::vector<std::string>>();
-    app.add_option("COMMAND", *words, "the command whose help to show; none: kelvctl's own");
+    std::string names;
+    for (const Command& command : Commands()) {
+        const std::string path(command.path);
+        if (path.find(' ') == std::string::npos) names += (names.empty() ? "" : "|") + path;
+    }
+    app.add_option("COMMAND", *words, "the command whose help to show; none: kelvctl's own")
+        ->type_name(names);
     return [](Session&, std::ostream&, std::ostream&) { return 0; };
 }
 const CommandRegistrar kHelp({kHelpCommand, "show the help of kelvctl or of a command",
@@ -300,6 +340,17 @@ std::vector<Command> Commands() {
     std::sort(commands.begin(), commands.end(),
               [](const Command& a, const Command& b) { return a.path < b.path; });
     return commands;
+}
+
+void ShowRequired(CLI::App& app, const CLI::Option& option) {
+    if (const auto formatter = std::dynamic_pointer_cast<Formatter>(app.get_formatter()))
+        formatter->Need(option);
+}
+
+std::string NumberWords(int first, int last) {
+    std::string words;
+    for (int n = first; n <= last; ++n) words += (n == first ? "" : "|") + std::to_string(n);
+    return words;
 }
 
 std::string Hex4(unsigned value) {
@@ -494,45 +545,35 @@ bool Session::Finish(std::string& error) {
 
 namespace {
 
-int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::ostream& out,
-            std::ostream& err) {
-    // The virtual-mouse options are the programs' shared ones, taken anywhere before "--";
-    // so is the hidden --list-commands.
-    std::vector<std::string> rest;
+// The hidden listings completion and the manual pages are made from.
+enum class Listing { None, Commands, Values };
+
+// Takes the virtual-mouse options, the programs' shared ones, and the hidden listings from
+// anywhere before "--"; `rest` gets the words for CLI11. An error is a usage error's text.
+std::string TakeSharedOptions(const std::vector<std::string>& args, GlobalOptions& options,
+                              std::vector<std::string>& rest, Listing& listing) {
     std::string error;
-    bool listCommands = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             break;
         }
-        if (args[i] == "--list-commands") {
-            listCommands = true;
+        if (args[i] == "--list-commands" || args[i] == "--list-values") {
+            listing = args[i] == "--list-commands" ? Listing::Commands : Listing::Values;
             continue;
         }
         const auto taken = device::TakeVirtualMouseOption(args, i, options.virtualMouse, error);
-        if (taken == device::OptionResult::Error) return Usage(err, error + HelpHint(""));
+        if (taken == device::OptionResult::Error) return error;
         if (taken == device::OptionResult::NotMine) rest.push_back(args[i]);
     }
-    if (const std::string problem = device::CheckVirtualMouseRequest(options.virtualMouse);
-        !problem.empty()) {
-        return Usage(err, problem + HelpHint(""));
-    }
+    return device::CheckVirtualMouseRequest(options.virtualMouse);
+}
 
-    CLI::App app("Configures the KELV731x gaming mouse from the command line.", "kelvctl");
-    app.fallthrough();
-    // Leftovers are collected here, whichever command they follow, and reported below.
-    app.allow_extras();
-    // A flag is given or not: "--json=false" is not taken for true.
-    app.option_defaults()->disable_flag_override();
-    app.formatter(std::make_shared<Formatter>());
-    app.get_formatter()->column_width(27);
+void AddGlobalOptions(CLI::App& app, GlobalOptions& options, std::string& pointerBackend) {
     app.set_version_flag("-V,--version", "kelvctl " + std::string(kVersion));
-    app.add_option("--sysfs-root", options.sysfsRoot,
-                   "look for hidraw devices under DIR (default /sys)")
-        ->type_name("DIR");
-    app.add_option("--dev-root", options.devRoot, "open hidraw nodes under DIR (default /dev)")
-        ->type_name("DIR");
+    // What tests point at a tree of their own; listed with the virtual mouse's faults.
+    app.add_option("--sysfs-root", options.sysfsRoot)->type_name("DIR")->group("");
+    app.add_option("--dev-root", options.devRoot)->type_name("DIR")->group("");
     app.add_flag("-v,--verbose", options.verbosity,
                  "say on standard error what kelvctl does; twice (-vv): also every report to "
                  "and from the mouse, as --virtual-log writes them");
@@ -544,7 +585,6 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
                    "the mouse to use when several are attached: one of its nodes, or its number, "
                    "as kelvctl list shows them (default: the first)")
         ->type_name("PATH|N");
-    std::string pointerBackend;
     app.add_option("--pointer-backend", pointerBackend,
                    "the desktop whose pointer settings the pointer commands use (default: the "
                    "session's own)")
@@ -556,51 +596,58 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
                            : "takes gnome, kde, xfce, x11 or none, not '" + name + "'";
             },
             "", "pointer backend"));
+    app.footer(
+        "Virtual mouse (anywhere on the line):\n" + device::VirtualMouseHelp(false) +
+        "\nTest options (anywhere on the line):\n" +
+        device::OptionHelpLine("  --sysfs-root=DIR",
+                               "look for hidraw devices under DIR (default /sys)") +
+        device::OptionHelpLine("  --dev-root=DIR", "open hidraw nodes under DIR (default /dev)") +
+        device::VirtualMouseHelp(true));
+}
 
-    const std::unique_ptr<Node> root = CommandTree();
-    root->app = &app;
-    try {
-        AddSubcommands(*root);
-    } catch (const CLI::Error& e) {
-        return Fail(err, std::string("command table: ") + e.what());
+// Parses the line; the command to run, or nullptr with `status` set (help, version, a usage
+// error).
+const Node* ParseLine(CLI::App& app, Node& root, const std::vector<std::string>& rest,
+                      std::ostream& out, std::ostream& err, int& status) {
+    status = 0;
+    if (std::optional<std::vector<std::string>> words = HelpWords(app, rest)) {
+        status = ShowHelp(root, *words, out, err);
+        return nullptr;
     }
-    app.footer("Virtual mouse (anywhere on the line):\n" + device::VirtualMouseHelp());
-
-    if (listCommands) {
-        ListCommands(*root, out);
-        return 0;
-    }
-    if (std::optional<std::vector<std::string>> words = HelpWords(app, rest))
-        return ShowHelp(*root, *words, out, err);
     std::vector<std::string> reversed(rest.rbegin(), rest.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
-        return 0;
+        return nullptr;
     } catch (const CLI::CallForVersion& e) {
         out << e.what() << "\n";
-        return 0;
+        return nullptr;
     } catch (const CLI::ParseError& e) {
-        const std::vector<Node*> chain = SelectedChain(*root);
+        const std::vector<Node*> chain = SelectedChain(root);
         const std::string path = chain.empty() ? "" : chain.back()->path;
-        return Usage(err,
-                     (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
+        status =
+            Usage(err, (path.empty() ? "" : path + ": ") + LowerFirst(e.what()) + HelpHint(path));
+        return nullptr;
     }
-    const std::vector<Node*> chain = SelectedChain(*root);
+    const std::vector<Node*> chain = SelectedChain(root);
     std::vector<std::string> extras = app.remaining(true);
     std::erase(extras, "--");
     if (chain.empty() && extras.empty()) {
         err << app.help();
-        return kUsageError;
+        status = kUsageError;
+        return nullptr;
     }
-    if (const std::string problem = LeftoverError(*root, chain, extras); !problem.empty()) {
-        return Usage(err, problem);
+    if (const std::string problem = LeftoverError(root, chain, extras); !problem.empty()) {
+        status = Usage(err, problem);
+        return nullptr;
     }
-    const Node& command = *chain.back();
-    if (!pointerBackend.empty())
-        options.pointerBackend = settings::ParsePointerBackend(pointerBackend);
+    return chain.back();
+}
 
+int RunCommand(const Node& command, const GlobalOptions& options, std::ostream& out,
+               std::ostream& err) {
+    std::string error;
     auto session = Session::Create(options, error);
     if (!session) return Fail(err, error);
     int status = 1;
@@ -611,6 +658,46 @@ int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::os
     }
     if (!session->Finish(error)) return Fail(err, error);
     return status;
+}
+
+int RunWith(GlobalOptions options, const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err) {
+    std::vector<std::string> rest;
+    Listing listing = Listing::None;
+    if (const std::string problem = TakeSharedOptions(args, options, rest, listing);
+        !problem.empty()) {
+        return Usage(err, problem + HelpHint(""));
+    }
+
+    CLI::App app("Configures the KELV731x gaming mouse from the command line.", "kelvctl");
+    app.fallthrough();
+    // Leftovers are collected here, whichever command they follow, and reported below.
+    app.allow_extras();
+    // A flag is given or not: "--json=false" is not taken for true.
+    app.option_defaults()->disable_flag_override();
+    const auto formatter = std::make_shared<Formatter>();
+    app.formatter(formatter);
+    app.get_formatter()->column_width(27);
+    std::string pointerBackend;
+    AddGlobalOptions(app, options, pointerBackend);
+
+    const std::unique_ptr<Node> root = CommandTree();
+    root->app = &app;
+    try {
+        AddSubcommands(*root);
+    } catch (const CLI::Error& e) {
+        return Fail(err, std::string("command table: ") + e.what());
+    }
+
+    if (listing == Listing::Commands) ListCommands(*root, *formatter, out);
+    if (listing == Listing::Values) ListValues(*root, out);
+    if (listing != Listing::None) return 0;
+    int status = 0;
+    const Node* command = ParseLine(app, *root, rest, out, err, status);
+    if (!command) return status;
+    if (!pointerBackend.empty())
+        options.pointerBackend = settings::ParsePointerBackend(pointerBackend);
+    return RunCommand(*command, options, out, err);
 }
 
 }  // namespace

@@ -143,6 +143,15 @@ struct CommandRegistrar {
     explicit CommandRegistrar(const Command& command);
 };
 
+// For an argument the parser takes as optional because its place depends on other words, but
+// the command always needs (FILE of "macro export [--all] [SLOT] FILE"): help and listings show
+// it required. `option` belongs to `app`.
+void ShowRequired(CLI::App& app, const CLI::Option& option);
+
+// "1|2|...|n": the words completion offers for an argument 1..n, as its type name. An argument
+// whose type name holds '|' completes to those words (kelvctl --list-values).
+std::string NumberWords(int first, int last);
+
 // Registered commands and groups, sorted by path.
 std::vector<Command> Commands();
 

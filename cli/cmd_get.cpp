@@ -102,7 +102,8 @@ Action Define(const Setting& setting, CLI::App& app) {
     if (setting.index) {
         app.add_option(setting.index, args->index, "which one, 1.." + std::to_string(setting.count))
             ->required()
-            ->check(CLI::Range(1, setting.count));
+            ->check(CLI::Range(1, setting.count))
+            ->type_name(NumberWords(1, setting.count));
     }
     return [&setting, args](Session& session, std::ostream& out, std::ostream& err) {
         auto mouse = ConnectForSettings(session, err);

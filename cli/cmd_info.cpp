@@ -11,6 +11,32 @@
 namespace kelv::cli {
 namespace {
 
+// The document of an opened mouse; of one found but not opened, what its node tells and why it
+// did not open.
+Json InfoJson(Connection& mouse, bool identified) {
+    const auto orNull = [](const std::string& text) {
+        return text.empty() ? Json(nullptr) : Json(text);
+    };
+    device::DeviceLink& link = mouse.Link();
+    const device::HidInterfaceInfo& unopened = mouse.UnopenedMouse();
+    const bool opened = link.Connected();
+    Json doc;
+    doc["format"] = 1;
+    doc["vendorId"] = opened ? link.VendorId() : unopened.attributes.vendorId;
+    doc["productId"] = opened ? link.ProductId() : unopened.attributes.productId;
+    doc["release"] = opened ? mouse.Release() : unopened.attributes.release;
+    doc["separateInterfaces"] = opened && link.CommandHandle() != link.DataHandle();
+    doc["chipStorage"] = orNull(link.ChipStorage());
+    doc["chipType"] = unsigned{link.ChipType()};
+    doc["macroStorage"] = orNull(link.MacroStorage());
+    doc["buildStorage"] = orNull(link.ImageStorage());
+    doc["layout"] = orNull(std::string(device::LayoutName(link.CurrentLayout())));
+    doc["keyMenuHeight"] = mouse.KeyMenuHeight() ? Json(*mouse.KeyMenuHeight()) : Json(nullptr);
+    doc["identified"] = identified;
+    doc["openError"] = orNull(OpenErrorText(unopened.openError));
+    return doc;
+}
+
 int RunInfo(Session& session, bool json, std::ostream& out, std::ostream& err) {
     Connection mouse(session);
     std::string error;
@@ -18,28 +44,11 @@ int RunInfo(Session& session, bool json, std::ostream& out, std::ostream& err) {
         err << "kelvctl: note: " << io::Printable(session.MouseNote()) << "\n";
     const bool identified = mouse.Open(error);
     device::DeviceLink& link = mouse.Link();
-    if (!link.Connected()) return Fail(err, error);
-
-    if (json) {
-        const auto orNull = [](const std::string& text) {
-            return text.empty() ? Json(nullptr) : Json(text);
-        };
-        Json doc;
-        doc["format"] = 1;
-        doc["vendorId"] = link.VendorId();
-        doc["productId"] = link.ProductId();
-        doc["release"] = mouse.Release();
-        doc["separateInterfaces"] = link.CommandHandle() != link.DataHandle();
-        doc["chipStorage"] = orNull(link.ChipStorage());
-        doc["chipType"] = unsigned{link.ChipType()};
-        doc["macroStorage"] = orNull(link.MacroStorage());
-        doc["buildStorage"] = orNull(link.ImageStorage());
-        doc["layout"] = orNull(std::string(device::LayoutName(link.CurrentLayout())));
-        doc["keyMenuHeight"] = mouse.KeyMenuHeight() ? Json(*mouse.KeyMenuHeight()) : Json(nullptr);
-        doc["identified"] = identified;
-        WriteJson(out, doc, {});
+    if (json && (link.Connected() || !mouse.UnopenedMouse().path.empty())) {
+        WriteJson(out, InfoJson(mouse, identified), {});
         return identified ? 0 : Fail(err, error);
     }
+    if (!link.Connected()) return Fail(err, error);
     out << "device          " << Hex4(link.VendorId()) << ":" << Hex4(link.ProductId())
         << " release " << Hex4(mouse.Release()) << "\n";
     out << "interfaces      "

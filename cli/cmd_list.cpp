@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/connection.h"
 #include "cli/json_writer.h"
 #include "device/device_choice.h"
 #include "device/device_link.h"
@@ -45,6 +46,9 @@ int RunList(Session& session, bool json, std::ostream& out, std::ostream& err) {
             item["release"] = row.attributes.release;
             item["featureReportLength"] = row.featureReportLength;
             item["openable"] = row.openable;
+            item["openError"] = row.openable || row.openError == 0
+                                    ? Json(nullptr)
+                                    : Json(OpenErrorText(row.openError));
             const std::string n = number(row);
             item["mouse"] = n == "no" ? Json(nullptr) : Json(std::stoi(n));
             item["name"] = row.name;
@@ -65,6 +69,11 @@ int RunList(Session& session, bool json, std::ostream& out, std::ostream& err) {
             << "\n";
     }
     if (rows.empty() && !json) out << "(no HID interfaces)\n";
+    for (const auto& row : rows) {
+        if (json || row.openable || row.openError == 0) continue;
+        out << io::Printable(row.path) << ": cannot be opened: " << OpenErrorText(row.openError)
+            << "\n";
+    }
     // Shown as far as it could be read; what could not is the command's failure.
     for (const auto& row : rows)
         if (!row.problem.empty()) return Fail(err, row.problem);

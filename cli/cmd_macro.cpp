@@ -109,8 +109,10 @@ Action DefineMacroFile(CLI::App& app, bool exporting) {
     app.add_flag("--all", args->all,
                  exporting ? "all macros in one file, instead of one SLOT"
                            : "a whole macro set, instead of one SLOT");
-    app.add_option("SLOT", args->first, "macro slot, 0-based as dump shows it; not with --all");
-    app.add_option("FILE", args->second, "the macro file");
+    app.add_option("SLOT", args->first, "macro slot, 0-based as dump shows it; not with --all")
+        ->type_name(SlotWords());
+    // With --all the one word is FILE, so the parser cannot require it.
+    ShowRequired(app, *app.add_option("FILE", args->second, "the macro file"));
     return [args, exporting](Session& session, std::ostream& out, std::ostream& err) {
         return RunMacroFile(session, exporting, *args, out, err);
     };

@@ -91,10 +91,40 @@ int SaveAndReport(Session& session, MacroSession& macro, const std::string& done
     return 0;
 }
 
-int RunList(Session& session, std::ostream& out, std::ostream& err) {
+constexpr std::string_view kJsonHelp =
+    "print JSON as /usr/share/doc/kelv731x/kelvctl-json.md describes it";
+constexpr std::string_view kMacroBlocks[] = {"macros"};
+
+// The objects of dump's "macros" without their scripts, and the room a packed area has left.
+void PrintListJson(Mouse& mouse, std::ostream& out) {
+    const macros::MacroStore& store = mouse.store;
+    Json doc;
+    doc["format"] = 1;
+    doc["layout"] = std::string(device::LayoutName(mouse.Layout()));
+    doc["storage"] = std::string(config::StorageText(mouse.Storage()));
+    doc["bytesUsed"] = Packed(mouse) ? Json(store.TotalLength()) : Json(nullptr);
+    doc["bytesTotal"] = Packed(mouse) ? Json(macros::kPackedAreaSize) : Json(nullptr);
+    doc["macros"] = Json::array();
+    for (const macros::MacroEntry& e : store.Entries()) {
+        Json macro;
+        macro["slot"] = e.slot;
+        macro["name"] = e.name;
+        macro["address"] = e.address;
+        macro["length"] = store.EventLength(e.slot);
+        if (Packed(mouse)) macro["recordLength"] = store.Length(e.slot);
+        doc["macros"].push_back(std::move(macro));
+    }
+    WriteJson(out, doc, kMacroBlocks);
+}
+
+int RunList(Session& session, bool json, std::ostream& out, std::ostream& err) {
     auto mouse = ConnectForMacros(session, err);
     if (!mouse) return 1;
     const macros::MacroStore& store = mouse->store;
+    if (json) {
+        PrintListJson(*mouse, out);
+        return 0;
+    }
     out << "storage " << config::StorageText(mouse->Storage()) << " (layout "
         << device::LayoutName(mouse->Layout()) << "): ";
     if (Packed(*mouse)) {
@@ -111,7 +141,8 @@ int RunList(Session& session, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int RunShow(Session& session, const std::string& slotText, std::ostream& out, std::ostream& err) {
+int RunShow(Session& session, const std::string& slotText, bool json, std::ostream& out,
+            std::ostream& err) {
     auto mouse = ConnectForMacros(session, err);
     if (!mouse) return 1;
     int status = 1;
@@ -122,6 +153,16 @@ int RunShow(Session& session, const std::string& slotText, std::ostream& out, st
         return Fail(err, "slot " + slotText + " holds no events that end inside its page");
     const auto script = macros::RefreshMacroList(
         events, [](std::uint8_t usage) { return std::string(keys::KeyNameFromUsage(usage)); });
+    if (json) {
+        Json doc;
+        doc["format"] = 1;
+        doc["slot"] = *slot;
+        for (const macros::MacroEntry& e : mouse->store.Entries())
+            if (e.slot == *slot) doc["name"] = e.name;
+        doc["script"] = script.script.Lines();
+        WriteJson(out, doc, {});
+        return 0;
+    }
     for (const std::string& line : script.script.Lines()) out << io::Printable(line) << "\n";
     return 0;
 }
@@ -243,13 +284,15 @@ int RunSet(Session& session, const std::string& slotText, const std::string& fil
 struct Args {
     std::string slot;
     std::string value;  // NAME or FILE
+    bool json = false;
 };
 
 template <class Run>
 Action Define(CLI::App& app, const char* slotHelp, const char* valueName, const char* valueHelp,
-              Run run) {
+              Run run, bool json = false) {
     auto args = std::make_shared<Args>();
-    if (slotHelp) app.add_option("SLOT", args->slot, slotHelp)->required();
+    if (json) app.add_flag("--json", args->json, std::string(kJsonHelp));
+    if (slotHelp) app.add_option("SLOT", args->slot, slotHelp)->required()->type_name(SlotWords());
     if (valueName) app.add_option(valueName, args->value, valueHelp)->required();
     return [args, run](Session& session, std::ostream& out, std::ostream& err) {
         return run(session, *args, out, err);
@@ -262,16 +305,21 @@ constexpr const char* kNameHelp = "the macro's name, 16 characters at most";
 const CommandRegistrar kList({"macro list", "list the mouse's macros", [](CLI::App& app) {
                                   return Define(
                                       app, nullptr, nullptr, nullptr,
-                                      [](Session& s, const Args&, std::ostream& out,
-                                         std::ostream& err) { return RunList(s, out, err); });
+                                      [](Session& s, const Args& a, std::ostream& out,
+                                         std::ostream& err) {
+                                          return RunList(s, a.json, out, err);
+                                      },
+                                      true);
                               }});
 const CommandRegistrar kShow({"macro show", "print a macro's events, one line each",
                               [](CLI::App& app) {
-                                  return Define(app, kSlotHelp, nullptr, nullptr,
-                                                [](Session& s, const Args& a, std::ostream& out,
-                                                   std::ostream& err) {
-                                                    return RunShow(s, a.slot, out, err);
-                                                });
+                                  return Define(
+                                      app, kSlotHelp, nullptr, nullptr,
+                                      [](Session& s, const Args& a, std::ostream& out,
+                                         std::ostream& err) {
+                                          return RunShow(s, a.slot, a.json, out, err);
+                                      },
+                                      true);
                               }});
 const CommandRegistrar kNew({"macro new", "add an empty macro after the last one",
                              [](CLI::App& app) {

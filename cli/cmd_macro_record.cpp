@@ -248,7 +248,9 @@ int RunRecord(Session& session, const RecordArgs& args, std::ostream& out, std::
 
 Action DefineRecord(CLI::App& app) {
     auto args = std::make_shared<RecordArgs>();
-    app.add_option("SLOT", args->slot, "macro slot, 0-based as macro list shows it")->required();
+    app.add_option("SLOT", args->slot, "macro slot, 0-based as macro list shows it")
+        ->required()
+        ->type_name(SlotWords());
     app.add_option("--delays", args->delays,
                    "delays between events: as recorded (the default), fixed=MS, or none")
         ->type_name("recorded|fixed=MS|none");

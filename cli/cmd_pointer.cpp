@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/json_writer.h"
 #include "settings/pointer_page.h"
 
 namespace kelv::cli {
@@ -70,14 +71,52 @@ void PrintPointer(const settings::PointerSettingsPage& page, std::ostream& out) 
     }
 }
 
-Action DefinePointer(CLI::App&) {
-    return [](Session& session, std::ostream& out, std::ostream&) {
+constexpr std::string_view kPointerBlocks[] = {"settings"};
+
+void PrintPointerJson(const settings::PointerSettingsPage& page, std::ostream& out) {
+    const settings::DesktopPointerSettings& desktop = page.Desktop();
+    const settings::PointerSupport support = desktop.Support();
+    const settings::PointerPageState& s = page.State();
+    const struct {
+        PointerBar bar;
+        const std::optional<int>& value;
+        int step;
+    } rows[] = {{PointerBar::Speed, s.pointerSpeed, s.speedStep},
+                {PointerBar::DoubleClick, s.doubleClickTime, s.doubleClickStep},
+                {PointerBar::Wheel, s.wheelLines, s.wheelStep}};
+    Json doc;
+    doc["format"] = 1;
+    doc["desktop"] = desktop.Name();
+    doc["reachable"] = support != settings::PointerSupport{};
+    doc["persistent"] = support.persistent;
+    doc["settings"] = Json::array();
+    for (const auto& row : rows) {
+        const bool supported = page.Supported(row.bar);
+        Json item;
+        item["setting"] = NameOf(row.bar).word;
+        item["supported"] = supported;
+        item["value"] = supported && row.value ? Json(*row.value) : Json(nullptr);
+        item["step"] = supported && row.value && row.step ? Json(row.step) : Json(nullptr);
+        doc["settings"].push_back(std::move(item));
+    }
+    WriteJson(out, doc, kPointerBlocks);
+}
+
+Action DefinePointer(CLI::App& app) {
+    auto json = std::make_shared<bool>(false);
+    app.add_flag("--json", *json,
+                 "print JSON as /usr/share/doc/kelv731x/kelvctl-json.md describes it");
+    return [json](Session& session, std::ostream& out, std::ostream&) {
         NoView view;
         const res::MapStringTable noTexts;
         settings::PointerSettingsPage page(session.DesktopPointer(), view, noTexts);
         page.RefreshMouseSystemParameterA();
         page.RefreshMouseSystemParameterB();
-        PrintPointer(page, out);
+        if (*json) {
+            PrintPointerJson(page, out);
+        } else {
+            PrintPointer(page, out);
+        }
         return 0;
     };
 }
@@ -121,12 +160,14 @@ Action DefinePointerSet(CLI::App& app) {
     auto args = std::make_shared<SetArgs>();
     app.add_option("SETTING", args->setting, "speed, double-click or wheel")
         ->required()
-        ->check(CLI::IsMember({"speed", "double-click", "wheel"}));
+        ->check(CLI::IsMember({"speed", "double-click", "wheel"}).description(""))
+        ->type_name("speed|double-click|wheel");
     app.add_option("STEP", args->step,
                    "step 1..10 of its bar: speed 1, 2, 4 ... 18 of 20; double-click 900, "
                    "830 ... 270 ms; wheel 1..10 lines")
         ->required()
-        ->check(CLI::Range(1, 10));
+        ->check(CLI::Range(1, 10))
+        ->type_name(NumberWords(1, 10));
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         return RunPointerSet(session, *args, out, err);
     };

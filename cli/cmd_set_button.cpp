@@ -91,18 +91,41 @@ Action DefineSetButton(CLI::App& app) {
         ->type_name("1|2");
     app.add_option("BUTTON", args->button, "button number, 1..12")
         ->required()
-        ->check(CLI::Range(1, 12));
+        ->check(CLI::Range(1, 12))
+        ->type_name(NumberWords(1, 12));
+    std::string names;
+    for (const std::string& name : keys::FunctionNames(EnglishTexts()))
+        names += (names.empty() ? "" : "|") + name;
     app.add_option("FUNCTION", args->function,
                    "a function's name (see kelvctl functions), a combination as Ctrl+Shift+A, "
                    "macro:NAME or code:XXXXXXXX")
-        ->required();
+        ->required()
+        ->type_name(names);
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         return RunSetButton(session, *args, out, err);
     };
 }
 
-Action DefineFunctions(CLI::App&) {
-    return [](Session&, std::ostream& out, std::ostream&) {
+constexpr std::string_view kFunctionBlocks[] = {"functions", "combinationKeys"};
+
+void PrintFunctionsJson(std::ostream& out) {
+    Json doc;
+    doc["format"] = 1;
+    doc["functions"] = keys::FunctionNames(EnglishTexts());
+    doc["modifiers"] = {"Ctrl", "Shift", "Alt", "Win"};
+    doc["combinationKeys"] = keys::CombinationKeyNames();
+    WriteJson(out, doc, kFunctionBlocks);
+}
+
+Action DefineFunctions(CLI::App& app) {
+    auto json = std::make_shared<bool>(false);
+    app.add_flag("--json", *json,
+                 "print JSON as /usr/share/doc/kelv731x/kelvctl-json.md describes it");
+    return [json](Session&, std::ostream& out, std::ostream&) {
+        if (*json) {
+            PrintFunctionsJson(out);
+            return 0;
+        }
         out << "Functions by name (names ignore case):\n";
         for (const std::string& name : keys::FunctionNames(EnglishTexts()))
             out << "  " << name << "\n";

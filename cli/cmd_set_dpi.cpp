@@ -46,9 +46,13 @@ std::string LevelOff(const settings::AdvancedPage& page, int level) {
 
 Action DefineSetDpi(CLI::App& app) {
     auto args = std::make_shared<DpiArgs>();
-    app.add_option("LEVEL", args->level, "DPI level, 1..8")->required()->check(CLI::Range(1, 8));
+    app.add_option("LEVEL", args->level, "DPI level, 1..8")
+        ->required()
+        ->check(CLI::Range(1, 8))
+        ->type_name(NumberWords(1, 8));
     app.add_option("DPI", args->text, "its DPI value: " + settings::DpiValueList(EnglishTexts()))
-        ->required();
+        ->required()
+        ->type_name(DpiWords());
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         const auto code = settings::DpiCodeOfValue(args->text, EnglishTexts());
         if (!code) {
@@ -69,7 +73,8 @@ Action DefineSetDpiLevels(CLI::App& app) {
     auto count = std::make_shared<int>(0);
     app.add_option("N", *count, "how many levels are on, 1..8")
         ->required()
-        ->check(CLI::Range(1, 8));
+        ->check(CLI::Range(1, 8))
+        ->type_name(NumberWords(1, 8));
     return [count](Session& session, std::ostream& out, std::ostream& err) {
         return RunOnPage(session, out, err, [&](settings::AdvancedPage& page) -> std::string {
             // As the labels are clicked in the window: from the top end, one level at a time.
@@ -92,7 +97,8 @@ Action DefineSetDpiCurrent(CLI::App& app) {
     auto level = std::make_shared<int>(0);
     app.add_option("LEVEL", *level, "the level the mouse uses now, 1..8")
         ->required()
-        ->check(CLI::Range(1, 8));
+        ->check(CLI::Range(1, 8))
+        ->type_name(NumberWords(1, 8));
     return [level](Session& session, std::ostream& out, std::ostream& err) {
         return RunOnPage(session, out, err, [&](settings::AdvancedPage& page) -> std::string {
             if (!page.CurrentDPI_OnClick(*level)) return LevelOff(page, *level);
@@ -105,10 +111,14 @@ Action DefineSetDpiCurrent(CLI::App& app) {
 
 Action DefineSetDpiColour(CLI::App& app) {
     auto args = std::make_shared<DpiArgs>();
-    app.add_option("LEVEL", args->level, "DPI level, 1..8")->required()->check(CLI::Range(1, 8));
+    app.add_option("LEVEL", args->level, "DPI level, 1..8")
+        ->required()
+        ->check(CLI::Range(1, 8))
+        ->type_name(NumberWords(1, 8));
     app.add_option(std::string(kColourValue), args->text,
                    "its indicator colour: " + std::string(kColourForms))
-        ->required();
+        ->required()
+        ->type_name(ColourNames());
     return [args](Session& session, std::ostream& out, std::ostream& err) {
         const auto colour = ParseColour(args->text);
         if (!colour) {

@@ -102,7 +102,10 @@ int RunSetFire(Session& session, const FireArgs& a, std::ostream& out, std::ostr
 
 Action DefineSetFire(CLI::App& app) {
     auto args = std::make_shared<FireArgs>();
-    app.add_option("KEY", args->fireKey, "fire key, 1..3")->required()->check(CLI::Range(1, 3));
+    app.add_option("KEY", args->fireKey, "fire key, 1..3")
+        ->required()
+        ->check(CLI::Range(1, 3))
+        ->type_name(NumberWords(1, 3));
     // The checks' own descriptions stay out of the value names (kelvctl --list-commands).
     app.add_option("--repeat", args->repeat, "repeat count, 1..15")
         ->check(CLI::Range(1, 15).description(""))
@@ -155,7 +158,8 @@ Action DefineSetAimDpi(CLI::App& app) {
     auto profile = std::make_shared<int>(1);
     app.add_option("DPI", *text,
                    "the DPI while the AIM key is held: " + settings::DpiValueList(EnglishTexts()))
-        ->required();
+        ->required()
+        ->type_name(DpiWords());
     app.add_option("--profile", *profile, "profile to edit: 1 (Main, the default) or 2 (Switch)")
         ->type_name("1|2");
     return [text, profile](Session& session, std::ostream& out, std::ostream& err) {

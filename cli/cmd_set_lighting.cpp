@@ -66,9 +66,11 @@ Action DefineSetLightingColour(CLI::App& app) {
     auto text = std::make_shared<std::string>();
     app.add_option("N", *colour, "which lighting colour, 1..7")
         ->required()
-        ->check(CLI::Range(1, config::kLedColourCount));
+        ->check(CLI::Range(1, config::kLedColourCount))
+        ->type_name(NumberWords(1, config::kLedColourCount));
     app.add_option(std::string(kColourValue), *text, "the colour: " + std::string(kColourForms))
-        ->required();
+        ->required()
+        ->type_name(ColourNames());
     return [colour, text](Session& session, std::ostream& out, std::ostream& err) {
         const auto rgb = ParseColour(*text);
         if (!rgb) {
@@ -93,7 +95,8 @@ Action DefineSetFallTime(CLI::App& app) {
     auto step = std::make_shared<int>(0);
     app.add_option("STEP", *step, "fall-time step, 1..10")
         ->required()
-        ->check(CLI::Range(1, settings::kFallStepCount));
+        ->check(CLI::Range(1, settings::kFallStepCount))
+        ->type_name(NumberWords(1, settings::kFallStepCount));
     return [step](Session& session, std::ostream& out, std::ostream& err) {
         return RunOnPage(session, err, [&](settings::BreathingPage& page, MousePages&) {
             if (!page.FallTime_OnClick(*step))

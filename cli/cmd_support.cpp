@@ -14,6 +14,7 @@
 #include "keys/naming.h"
 #include "macros/script.h"
 #include "resources/language.h"
+#include "settings/setting_text.h"
 
 namespace kelv::cli {
 
@@ -319,6 +320,17 @@ void PrintConfiguration(const Configuration& c, bool json, std::ostream& out) {
             << Hex(m.entry.address, 4) << "  length " << m.eventLength << "\n";
         for (const std::string& line : m.script) out << "    " << Printable(line) << "\n";
     }
+}
+
+std::string DpiWords() {
+    std::string words = settings::DpiValueList(EnglishTexts());
+    for (std::size_t at = words.find(", "); at != std::string::npos; at = words.find(", ", at))
+        words.replace(at, 2, "|");
+    return words;
+}
+
+std::string SlotWords() {
+    return NumberWords(0, macros::kPagedSlotCount - 1);
 }
 
 std::optional<device::Layout> ParseLayout(std::string_view text) {

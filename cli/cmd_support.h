@@ -64,6 +64,11 @@ void PrintConfiguration(const Configuration& c, bool json, std::ostream& out);
 // The JSON document `dump --json` prints (docs/kelvctl-json.md).
 Json ConfigurationJson(const Configuration& c);
 
+// The DPI values the DPI commands take, as the words completion offers: "200|400|...".
+std::string DpiWords();
+// The slot numbers any macro layout has, as the words completion offers: "0|1|...|31".
+std::string SlotWords();
+
 // "--layout=A" style options of the macro and show commands.
 std::optional<device::Layout> ParseLayout(std::string_view text);
 

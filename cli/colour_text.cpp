@@ -76,7 +76,7 @@ std::string StoredColourText(config::Rgb intensities) {
 std::string ColourNames() {
     std::string names;
     for (const NamedColour& named : kNames)
-        names += (names.empty() ? "" : " ") + std::string(named.name);
+        names += (names.empty() ? "" : "|") + std::string(named.name);
     return names;
 }
 

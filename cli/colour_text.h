@@ -26,7 +26,7 @@ inline constexpr std::string_view kColourValue = "COLOUR";
 // same intensities again. Stored bytes above 15 light fully and show as FF.
 std::string StoredColourText(config::Rgb intensities);
 
-// The basic names, for completion.
+// The basic names as the words completion offers: "black|silver|...".
 std::string ColourNames();
 
 }  // namespace kelv::cli

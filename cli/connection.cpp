@@ -5,29 +5,60 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "resources/ascii.h"
 
 namespace kelv::cli {
 
 namespace {
 
-// The mouse's interfaces that are there but that this user may not open for reading and
-// writing: hidraw nodes belong to root unless a udev rule hands them to the seat's user.
-std::vector<std::string> UnopenableMouseNodes(device::HidPort& port, std::uint16_t vendorId,
-                                              std::uint16_t productId) {
-    std::vector<std::string> paths;
-    for (const device::HidInterfaceInfo& row : port.Describe()) {
+// The mouse's interfaces that are there but could not be opened, each with why. hidraw nodes
+// belong to root unless a udev rule hands them to the seat's user.
+std::vector<device::HidInterfaceInfo> UnopenableMouseNodes(device::HidPort& port,
+                                                           std::uint16_t vendorId,
+                                                           std::uint16_t productId) {
+    std::vector<device::HidInterfaceInfo> rows;
+    for (device::HidInterfaceInfo& row : port.Describe()) {
         if (row.openable || row.attributes.vendorId != vendorId ||
             row.attributes.productId != productId ||
             row.featureReportLength != device::kReportLength) {
             continue;
         }
-        if (::access(row.path.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
-            paths.push_back(row.path);
+        // A port that cannot tell: the node's permissions may.
+        if (row.openError == 0 && ::access(row.path.c_str(), R_OK | W_OK) != 0 &&
+            (errno == EACCES || errno == EPERM)) {
+            row.openError = errno;
+        }
+        if (row.openError != 0) rows.push_back(std::move(row));
     }
-    return paths;
+    return rows;
+}
+
+bool Denied(int error) {
+    return error == EACCES || error == EPERM;
 }
 
 }  // namespace
+
+std::string OpenErrorText(int error) {
+    switch (error) {
+        case 0:
+            return "";
+        case EACCES:
+        case EPERM:
+            return "permission denied";
+        case EBUSY:
+            return "held by another program";
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return "gone";
+        default:
+            break;
+    }
+    return res::AsciiLower(std::strerror(error));
+}
 
 std::string InstalledUdevRule(std::span<const std::string_view> folders) {
     for (const std::string_view folder : folders) {
@@ -69,10 +100,14 @@ Connection::Connection(Session& session)
 
 bool Connection::Open(std::string& error) {
     if (!link_.OpenDevice(link_.VendorId(), link_.ProductId(), release_)) {
-        const std::vector<std::string> denied =
+        const std::vector<device::HidInterfaceInfo> unopened =
             UnopenableMouseNodes(port_, link_.VendorId(), link_.ProductId());
-        if (!denied.empty()) {
-            error = DeniedMouseText(denied.front(), InstalledUdevRule(kUdevRuleFolders));
+        if (!unopened.empty()) {
+            unopened_ = unopened.front();
+            error = Denied(unopened_.openError)
+                        ? DeniedMouseText(unopened_.path, InstalledUdevRule(kUdevRuleFolders))
+                        : unopened_.path + " is the mouse, but it cannot be opened: " +
+                              OpenErrorText(unopened_.openError);
             return false;
         }
         char ids[16];

@@ -24,6 +24,10 @@ std::string InstalledUdevRule(std::span<const std::string_view> folders);
 // none): one line.
 std::string DeniedMouseText(const std::string& node, const std::string& rule);
 
+// Why a node could not be opened, from the system's error number: "permission denied", "held
+// by another program", "gone", or the system's own text; "" for 0.
+std::string OpenErrorText(int error);
+
 // ": the mouse stopped answering when it was looked for" after a search that found the mouse's
 // interface but got no answer from it (or noise, or found it gone meanwhile); "" otherwise.
 std::string ProbeFailureText(const device::DeviceLink& link);
@@ -35,8 +39,12 @@ class Connection : private device::Host, private device::LinkListener {
     // Opens the mouse and asks its identity. False with `error` (one line) when the mouse is
     // not found, is lost, refuses or does not answer a report of the query, or does not fit
     // this build; the link then stays as it is, so callers may still print what was learnt. A
-    // mouse this user may not open is named, with the udev rule that lets it.
+    // mouse this user may not open is named, with the udev rule that lets it; one that cannot be
+    // opened for another reason is named with that reason, also in UnopenedMouse().
     bool Open(std::string& error);
+    // The mouse's node that could not be opened and why (OpenErrorText), after an Open that
+    // found the mouse only so; empty otherwise.
+    const device::HidInterfaceInfo& UnopenedMouse() const { return unopened_; }
 
     device::DeviceLink& Link() { return link_; }
     std::uint16_t Release() const { return release_; }
@@ -58,6 +66,7 @@ class Connection : private device::Host, private device::LinkListener {
     std::uint16_t release_ = 0;
     std::optional<int> keyMenuHeight_;
     std::vector<std::string> notices_;
+    device::HidInterfaceInfo unopened_;
 };
 
 }  // namespace kelv::cli

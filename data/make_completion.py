@@ -4,9 +4,11 @@
     make_completion.py KELVCTL OUTPUT
 
 `KELVCTL --list-commands` prints one line per command: its path ("kelvctl macro export"), its
-options ("-h,--help --json --layout=A|B --virtual-mouse[=FILE]"), its arguments ("[SLOT] [FILE]")
+options ("-h,--help --json --layout=A|B --virtual-mouse[=FILE]"), its arguments ("[SLOT] FILE")
 and its summary, separated by tabs. The first line's options, those of "kelvctl" itself, are
-taken anywhere on the line. A command added to kelvctl completes after the next build.
+taken anywhere on the line. `KELVCTL --list-values` prints a line per argument that takes given
+words: its command's path, its name and the words, separated by tabs. A command added to
+kelvctl completes after the next build.
 """
 
 import re
@@ -30,12 +32,52 @@ def command_table(kelvctl):
     return table
 
 
+def argument_values(kelvctl):
+    """{(path, argument): [words]} from --list-values."""
+    out = subprocess.run([kelvctl, "--list-values"], check=True, stdout=subprocess.PIPE,
+                         text=True).stdout
+    values = {}
+    for line in out.splitlines():
+        fields = line.split("\t")
+        if len(fields) < 3 or not fields[0].startswith("kelvctl"):
+            sys.exit(f"make_completion: unexpected line from --list-values: {line!r}")
+        values[(fields[0], fields[1])] = fields[2:]
+    return values
+
+
+def argument_table(key, args, values):
+    """What each argument of the command at `key` completes to, by its place: lines of words, with
+    "@file" for a file name. An optional argument may be left out, so its place also offers what
+    the next one takes."""
+    kinds = []
+    for arg in args:
+        name = re.sub(r"[\[\].]", "", arg)
+        if name in ("FILE", "PATH", "DIR"):
+            kinds.append(["@file"])
+        else:
+            kinds.append(list(values.get((key, name), [])))
+    table = {}
+    for i, arg in enumerate(args):
+        offered = list(kinds[i])
+        j = i
+        while args[j].startswith("[") and j + 1 < len(args):
+            j += 1
+            offered += [w for w in kinds[j] if w not in offered]
+        if offered:
+            table[f"{key}|{i}"] = "\n".join(offered)
+    return table
+
+
 def value_kind(name):
     """What an option's value completes to, from the name its help gives the value: file names,
-    folders, or the given words."""
+    folders, or the given words. Upper-case words name a value rather than being one ("PATH|N",
+    "fixed=MS")."""
     words = name.split("|")
     if len(words) > 1:
-        return " ".join(words)
+        if any(w in ("FILE", "PATH") for w in words):
+            return "@file"
+        words = [re.sub(r"=[A-Z]+$", "=", w) for w in words if not re.fullmatch(r"[A-Z]+", w)]
+        return " ".join(words) if words else "@none"
     if name in ("DIR", "FOLDER"):
         return "@dir"
     if name in ("FILE", "PATH"):
@@ -43,13 +85,14 @@ def value_kind(name):
     return "@none"
 
 
-def tables(table):
+def tables(table, argument_words):
     """Keyed by a command's words: its subcommands, the option words offered (those that take a
     value also with "="), each option's value kind, the options whose value may be the next
-    word, and whether its arguments are files."""
+    word, and what its arguments complete to by their place."""
     subs, opts, values, separate, files = {}, {}, {}, {}, {}
     for path, options, args in table:
         key = " ".join(path)
+        files.update(argument_table(key, args, argument_words))
         if len(path) > 1:
             parent = " ".join(path[:-1])
             subs.setdefault(parent, []).append(path[-1])
@@ -72,9 +115,6 @@ def tables(table):
                 if name.startswith("--"):
                     words.append(name + "=")
         opts[key] = words
-        # Arguments complete to file names when one of them names a file.
-        names = [re.sub(r"[\[\].]", "", arg) for arg in args]
-        files[key] = int(any(name in ("FILE", "PATH", "DIR") for name in names))
     # kelvctl's own options are offered after every command too: once.
     root = set(opts.get("kelvctl", []))
     for key in opts:
@@ -98,8 +138,9 @@ _kelvctl() {
     local cur prev words cword split
     _init_completion -s || return
 @TABLES@
-    # The command the words so far name; values given as separate words are skipped.
-    local path=kelvctl i w
+    # The command the words so far name, and how many of its arguments come before the word
+    # completed; values given as separate words are skipped.
+    local path=kelvctl i w place=0
     for ((i = 1; i < cword; i++)); do
         w=${words[i]}
         case $w in
@@ -111,8 +152,10 @@ _kelvctl() {
             fi
             ;;
         *)
-            if [[ " ${subs["$path"]-} " == *" $w "* ]]; then
+            if [[ $place -eq 0 && " ${subs["$path"]-} " == *" $w "* ]]; then
                 path="$path $w"
+            else
+                ((place++))
             fi
             ;;
         esac
@@ -147,9 +190,23 @@ _kelvctl() {
         mapfile -t COMPREPLY < <(compgen -W "${subs["$path"]}" -- "$cur")
         return
     fi
-    if [[ ${files["$path"]-} == 1 ]]; then
+    local offered=${args["$path|$place"]-}
+    [[ -z $offered ]] && return
+    if [[ $'\\n'$offered$'\\n' == *$'\\n@file\\n'* ]]; then
         _filedir
     fi
+    # Words may hold spaces (function names): matched ignoring case, and quoted for the line
+    # unless the word was begun with a quote.
+    local typed=${cur#[\\"\\']} word
+    while IFS= read -r word; do
+        [[ $word == @file ]] && continue
+        [[ ${word,,} == "${typed,,}"* ]] || continue
+        if [[ $typed == "$cur" ]]; then
+            COMPREPLY+=("$(printf '%q' "$word")")
+        else
+            COMPREPLY+=("$word")
+        fi
+    done <<<"$offered"
 } &&
     complete -F _kelvctl kelvctl
 """
@@ -158,9 +215,10 @@ _kelvctl() {
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    subs, opts, values, separate, files = tables(command_table(sys.argv[1]))
+    subs, opts, values, separate, args = tables(command_table(sys.argv[1]),
+                                                argument_values(sys.argv[1]))
     body = "\n".join([assoc("subs", subs), assoc("opts", opts), assoc("values", values),
-                      assoc("separate", separate), assoc("files", files)])
+                      assoc("separate", separate), assoc("args", args)])
     with open(sys.argv[2], "w") as f:
         f.write(TEMPLATE.replace("@TABLES@", body))
 

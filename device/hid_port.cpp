@@ -12,6 +12,8 @@ std::vector<HidInterfaceInfo> HidPort::Describe() {
             row.openable = true;
             device->GetAttributes(row.attributes);
             device->GetFeatureReportLength(row.featureReportLength);
+        } else {
+            row.openError = LastOpenError();
         }
         rows.push_back(std::move(row));
     }

@@ -73,6 +73,8 @@ struct HidInterfaceInfo {
     HidAttributes attributes;
     std::uint16_t featureReportLength = 0;
     bool openable = false;
+    // HidPort::LastOpenError of the node when it could not be opened; 0 otherwise.
+    int openError = 0;
     std::string name;  // product name where the backend knows it
     // Why an attribute could not be read (a pipe or device in its place, too large); empty
     // when all were. The row then shows what could be read.

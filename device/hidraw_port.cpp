@@ -413,6 +413,7 @@ std::vector<HidInterfaceInfo> HidrawPort::Describe() {
         row.attributes.release = ReleaseFromSysfs(device, &row.problem);
         row.featureReportLength = FeatureLengthFromSysfs(device, &row.problem);
         row.openable = Open(path) != nullptr;
+        row.openError = row.openable ? 0 : LastOpenError();
         row.physical = PhysicalDevice(path);
         rows.push_back(std::move(row));
     }

@@ -27,15 +27,18 @@ constexpr VirtualMouseSwitch kSwitches[] = {
     {"--virtual-log", "FILE", false,
      "append every report the virtual mouse receives (\"> 40 ...\")\nor answers (\"< 41 ...\") "
      "to FILE"},
-    {"--virtual-vanish-after", "N", false, "the virtual mouse leaves the bus after N reports"},
-    {"--virtual-refuse", "N", false, "the virtual mouse refuses the Nth command report"},
-    {"--virtual-garbage", "N", false, "the Nth fetch from the virtual mouse answers noise"},
+    {"--virtual-vanish-after", "N", false, "the virtual mouse leaves the bus after N reports",
+     true},
+    {"--virtual-refuse", "N", false, "the virtual mouse refuses the Nth command report", true},
+    {"--virtual-garbage", "N", false, "the Nth fetch from the virtual mouse answers noise", true},
     {"--virtual-hang-after", "N", false,
      "the virtual mouse answers nothing after N reports; each\nlater request fails after the "
-     "timeout"},
+     "timeout",
+     true},
     {"--virtual-timeout-ms", "MS", false,
      "how long a request waits for a virtual mouse that does not\nanswer (default 5000, as the "
-     "kernel)"},
+     "kernel)",
+     true},
 };
 
 // "--name=value" or "--name value"; nullopt when args[i] is not the option, an empty optional
@@ -78,22 +81,32 @@ std::span<const VirtualMouseSwitch> VirtualMouseSwitches() {
     return kSwitches;
 }
 
-std::string VirtualMouseHelp() {
+std::string OptionHelpLine(std::string_view head, std::string_view text) {
+    // The column the programs' CLI11 help puts option texts in; help2man splits an option from
+    // its text at two spaces.
     constexpr std::size_t kColumn = 27;
+    std::string line(head);
+    if (line.size() + 2 <= kColumn) {
+        line.append(kColumn - line.size(), ' ');
+    } else {
+        line += "\n" + std::string(kColumn, ' ');
+    }
+    std::string rest(text);
+    for (std::size_t at = rest.find('\n'); at != std::string::npos; at = rest.find('\n', at + 1))
+        rest.insert(at + 1, std::string(kColumn, ' '));
+    return line + rest + "\n";
+}
+
+std::string VirtualMouseHelp(bool faults) {
     std::string help;
     for (const VirtualMouseSwitch& s : kSwitches) {
+        if (s.fault != faults) continue;
         std::string head = "  " + std::string(s.name);
         if (!s.value.empty()) {
             head +=
                 s.valueOptional ? "[=" + std::string(s.value) + "]" : "=" + std::string(s.value);
         }
-        head.append(head.size() < kColumn ? kColumn - head.size() : 1, ' ');
-        std::string text(s.help);
-        for (std::size_t at = text.find('\n'); at != std::string::npos;
-             at = text.find('\n', at + 1)) {
-            text.insert(at + 1, std::string(kColumn, ' '));
-        }
-        help += head + text + "\n";
+        help += OptionHelpLine(head, s.help);
     }
     return help;
 }

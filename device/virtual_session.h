@@ -40,11 +40,18 @@ struct VirtualMouseSwitch {
     std::string_view value;      // "A|B|C", "N", "FILE"; empty for a switch without a value
     bool valueOptional = false;  // the value only as "--name=VALUE" (--virtual-mouse[=FILE])
     std::string_view help;       // lines after the first start with '\n'
+    bool fault = false;          // a fault to reproduce, for tests rather than users
 };
 std::span<const VirtualMouseSwitch> VirtualMouseSwitches();
 
-// Help lines for the options, aligned like the programs' other options.
-std::string VirtualMouseHelp();
+// Help lines for the options that are faults or those that are not, aligned like the programs'
+// other options.
+std::string VirtualMouseHelp(bool faults);
+
+// One option's help line: `head` ("  --name=VALUE"), then `text` in the column of the others'
+// texts (a line of its own after a head too long for that column, so that the two never run
+// together); the lines after the first of `text` start with '\n'.
+std::string OptionHelpLine(std::string_view head, std::string_view text);
 
 enum class OptionResult { NotMine, Taken, Error };
 

@@ -89,6 +89,33 @@ TEST(CommandLine, Options) {
     }
 }
 
+// -v counts, as kelvctl's does; --log takes a file.
+TEST(CommandLine, VerbosityAndReportLog) {
+    const struct {
+        std::vector<std::string> args;
+        int verbosity;
+        std::string log;
+    } cases[] = {
+        {{}, 0, ""},
+        {{"-v"}, 1, ""},
+        {{"-vv"}, 2, ""},
+        {{"--verbose", "-v", "--log", "r.log"}, 2, "r.log"},
+        {{"--log=r.log"}, 0, "r.log"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_FALSE(line.exitStatus) << Joined(c.args) << line.err;
+        EXPECT_EQ(line.options.verbosity, c.verbosity) << Joined(c.args);
+        EXPECT_EQ(line.options.logFile, c.log) << Joined(c.args);
+    }
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--log"}, std::vector<std::string>{"--verbose=2"}}) {
+        const CommandLine line = ParseCommandLine(wrong);
+        ASSERT_TRUE(line.exitStatus) << Joined(wrong);
+        EXPECT_EQ(*line.exitStatus, 2) << Joined(wrong);
+    }
+}
+
 // Help and version end the run on stdout; a usage error is one line on stderr, status 2, which
 // names what was wrong and shows no control character it was given.
 // --device is kept as given: which mice there are is seen only once the window starts.

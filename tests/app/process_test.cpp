@@ -87,6 +87,7 @@ TEST_F(WindowProcess, AHostileStateFileOrLogIsOneLineAndStatusOne) {
         {"--virtual-mouse=" + Path("huge.vm"), "larger than"},
         {"--virtual-mouse=" + Path("dangling"), "a symbolic link to nothing"},
         {"--virtual-mouse --virtual-log=" + Path("fifo"), "not a regular file or a terminal"},
+        {"--virtual-mouse --log=" + Path("fifo"), "not a regular file or a terminal"},
     };
     for (const auto& [args, why] : cases) {
         SCOPED_TRACE(args);
@@ -123,6 +124,31 @@ TEST_F(WindowProcess, ASecondStartRaisesTheFirstAndSaysSo) {
     EXPECT_EQ(err, "kelv731x: raised the window that was already running\n");
     int raw = 0;
     EXPECT_EQ(::waitpid(first, &raw, WNOHANG), 0) << "the first copy still runs";
+}
+
+// -vv shows every report the window exchanges with the mouse, as --log writes them.
+TEST_F(WindowProcess, VerboseShowsTheReportsTheLogKeeps) {
+    const std::string line =
+        "exec " + Line("--virtual-mouse -vv --log=" + Path("reports.log"), "/dev/null");
+    first = ::fork();
+    if (first == 0) {
+        ::setpgid(0, 0);
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_TRUE(
+        Until([&] { return Slurp(Path("reports.log")).find("> 40 ") != std::string::npos; }));
+    // timeout passes the signal on to the window, which ends as a closed window does.
+    ::kill(first, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(first, &raw, 0), first);
+    first = -1;
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+    std::string shown;
+    std::istringstream lines(Slurp(Path("err")));
+    for (std::string l; std::getline(lines, l);)
+        if (l.starts_with("> ") || l.starts_with("< ")) shown += l + "\n";
+    EXPECT_EQ(shown, Slurp(Path("reports.log")));
 }
 
 }  // namespace

@@ -415,7 +415,7 @@ TEST_F(Kelvctl, ListCommandsGivesEveryCommandWithItsOptions) {
         {"kelvctl", "", ""},
         {"kelvctl dump", "-h,--help --json", ""},
         {"kelvctl macro", "-h,--help", ""},
-        {"kelvctl macro export", "-h,--help --all", "[SLOT] [FILE]"},
+        {"kelvctl macro export", "-h,--help --all", "[SLOT] FILE"},
         {"kelvctl show", "-h,--help --json --layout=A|B", "FILE"},
     };
     for (const auto& e : expected) {

@@ -202,6 +202,36 @@ def check_manpages(a):
         for section in ("EXIT STATUS", "EXAMPLES", "ENVIRONMENT", "FILES"):
             expect(f".SH \"{section}\"" in page or f".SH {section}" in page,
                    f"{program}.1 has no {section} section")
+        check_option_lines(program, page)
+
+
+# Options for tests, not for users: on each page in a section of their own.
+TEST_OPTIONS = {
+    "kelvctl": ["--sysfs-root", "--dev-root", "--virtual-vanish-after", "--virtual-refuse",
+                "--virtual-garbage", "--virtual-hang-after", "--virtual-timeout-ms"],
+    "kelv731x": ["--virtual-vanish-after", "--virtual-refuse", "--virtual-garbage",
+                 "--virtual-hang-after", "--virtual-timeout-ms"],
+}
+
+
+def check_option_lines(program, page):
+    """Each option's head holds the option alone, its text on the lines after it; the test
+    options are in their section and nowhere else among the options."""
+    page = re.sub(r"\\[,/]", "", page)
+    lines = page.splitlines()
+    # help2man makes a line it cannot split a hanging paragraph (.HP).
+    heads = [lines[i + 1] for i, line in enumerate(lines[:-1]) if line in (".TP", ".HP")]
+    run_on = [h for h in heads if h.startswith("-")
+              and not re.fullmatch(r"-[-\w,]+(\[=[^ \]]+\]|=\S+| \S+)?", h)]
+    expect(not run_on, f"{program}.1: option heads running into their text: {run_on}")
+    test = re.search(r'^\.SS "Test options[^"]*"\n(.*?)^\.(SS|SH|PP|IP)\b', page, re.M | re.S)
+    expect(test, f"{program}.1 has no test options section")
+    options = page[page.index(".SH OPTIONS"):page.index(test.group(0))]
+    for option in TEST_OPTIONS[program]:
+        expect(re.search(rf"^{option}\b", test.group(1), re.M),
+               f"{program}.1: {option} is not among the test options")
+        expect(not re.search(rf"^{option}\b", options, re.M),
+               f"{program}.1: {option} is among the user's options")
 
 
 COMPLETE = r"""
@@ -215,13 +245,40 @@ while IFS= read -r line; do
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _kelvctl kelvctl "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
-    printf '%s\n' "${COMPREPLY[*]}"
+    (IFS=$'\t' && printf '%s\n' "${COMPREPLY[*]}")
 done
 """
 
 
+# Values the completion offers: (the line so far, words every one of which is offered).
+COMPLETED_VALUES = [
+    ("kelvctl set rate ", ["125", "250", "500", "1000"]),
+    ("kelvctl set lighting ", ["off", "1", "5"]),
+    ("kelvctl set dpi ", ["1", "8"]),
+    ("kelvctl set dpi 2 ", ["400", "6000"]),
+    ("kelvctl --device 2 set dpi-colour 1 na", ["navy"]),
+    ("kelvctl set button ", ["1", "12"]),
+    ("kelvctl set button 3 ", [r"Left\ Key", r"Middle\ Key"]),
+    ("kelvctl set button 3 mid", [r"Middle\ Key"]),
+    ('kelvctl set button 3 "Mid', ["Middle Key"]),
+    ("kelvctl macro show ", ["0", "14", "31"]),
+    ("kelvctl macro export 1 ", ["@file"]),
+    ("kelvctl macro export ", ["0", "@file"]),
+    ("kelvctl pointer set ", ["speed", "double-click", "wheel"]),
+    ("kelvctl pointer set wheel ", ["1", "10"]),
+    ("kelvctl get dpi ", ["1", "8"]),
+    ("kelvctl get button ", ["1", "12"]),
+    ("kelvctl get ", ["rate", "dpi-colour"]),
+    ("kelvctl load ", ["@file"]),
+    ("kelvctl --log ", ["@file"]),
+    ("kelvctl --device ", ["@file"]),
+    ("kelvctl help ", ["dump", "set"]),
+]
+
+
 def check_completion(a):
-    """The installed completion offers every command and option of the installed kelvctl."""
+    """The installed completion offers every command and option of the installed kelvctl, and
+    the values of their arguments."""
     queries, wanted = [], []
     for words, options in command_table(a):
         if words:  # the command's name, after its parent's words and its first letter
@@ -231,16 +288,26 @@ def check_completion(a):
             if option.startswith("--"):
                 queries.append(" ".join(["kelvctl"] + words + ["--"]))
                 wanted.append((f"{' '.join(words)} {option}", option))
+    # A file name stands for "file names are offered": the folder holds one.
+    for line, words in COMPLETED_VALUES:
+        for word in words:
+            queries.append(line)
+            wanted.append((f"{line!r} -> {word}", "completion-file" if word == "@file" else word))
     script = os.path.join(a.root, "usr/share/bash-completion/completions/kelvctl")
+    folder = a.out + "-completion"
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    open(os.path.join(folder, "completion-file"), "w").close()
     proc = subprocess.run(["bash", "-c", COMPLETE, "complete", script], input="\n".join(queries)
-                          + "\n", stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                          + "\n", stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          cwd=folder)
     replies = proc.stdout.splitlines()
     expect(proc.returncode == 0 and len(replies) == len(queries), f"bash said:\n{proc.stdout}")
-    missing = [what for (what, word), reply in zip(wanted, replies)
-               if word not in reply.split() and word + "=" not in reply.split()]
+    split = [[w for w in reply.split("\t") if w] for reply in replies]
+    missing = [what for (what, word), reply in zip(wanted, split)
+               if word not in reply and word + "=" not in reply]
     expect(not missing, f"not completed: {missing}")
-    twice = [query for query, reply in zip(queries, replies)
-             if len(reply.split()) != len(set(reply.split()))]
+    twice = [query for query, reply in zip(queries, split) if len(reply) != len(set(reply))]
     expect(not twice, f"offered twice: {sorted(set(twice))}")
 
 
