@@ -160,16 +160,11 @@ std::vector<ControlDesign> Build() {
     Builder b;
     // The hidden state groups, placed outside the window.
     b.Add("GroupBox1", K::Group, "", 900, 700, 200, 200, {}, false);
-    b.Add("gbPageCtl", K::Group, "GroupBox1", 0, 0, 100, 180);
-    for (int k = 1; k <= 7; ++k) b.Add("rb_" + N(k), K::Radio, "gbPageCtl", 0, 20 * k, 90, 18);
     b.Add("gbLang", K::Group, "GroupBox1", 100, 0, 100, 80);
     for (int k = 1; k <= 3; ++k) b.Add("rb_Lang" + N(k), K::Radio, "gbLang", 0, 20 * k, 90, 18);
-    // Hidden selections of the pages; each group is one choice.
+    // Hidden selections of the Macro page; each group is one choice. (The Advanced and Breathing
+    // pages' selections are held by their controllers.)
     const std::pair<const char*, std::vector<std::string>> choices[] = {
-        {"gbDPISel",
-         {"rb_DPI1", "rb_DPI2", "rb_DPI3", "rb_DPI4", "rb_DPI5", "rb_DPI6", "rb_DPI7", "rb_DPI8"}},
-        {"gbRepSel", {"rb_Rep1", "rb_Rep2", "rb_Rep3", "rb_Rep4"}},
-        {"gbLEDSel", {"rb_Off", "rb_LED1", "rb_LED2", "rb_LED3", "rb_LED4", "rb_LED5", "rb_LED6"}},
         {"gbDelaySel", {"rb_RecDelay", "rb_DelayTime", "rb_NoDelay"}},
         {"gbInsertDelaySel", {"rb_InsertRecDelay", "rb_InsertDelayTime", "rb_InsertNoDelay"}},
     };
@@ -179,11 +174,6 @@ std::vector<ControlDesign> Build() {
         int row = 0;
         for (const std::string& radio : radios)
             b.Add(radio, K::Radio, group, 0, 20 * row++, 18, 18);
-    }
-    for (int k = 1; k <= 8; ++k) {
-        for (const char* c : {"R", "G", "B"}) {
-            b.Add("edt_DPI" + N(k) + "Col" + c, K::Edit, "GroupBox1", 0, 0, 30, 20, {}, false);
-        }
     }
     for (int f = 1; f <= 3; ++f) {
         b.Add("cb_Fire" + N(f) + "Continue", K::Check, "GroupBox1", 120, 20 * f, 18, 18);

@@ -450,13 +450,16 @@ bool FocusKeys::Checked(const QWidget* w) const {
     };
     if (const int n = Index(name, "lbl_DPI"); n > 0)
         return window_.AdvancedPage().Page().LevelOn(n);
-    if (const int n = Index(name, "Img_DPI"); n > 0) return checked("rb_DPI" + C(n));
+    if (const int n = Index(name, "Img_DPI"); n > 0)
+        return window_.AdvancedPage().Page().SelectedLevel() == n;
     if (const int f = Index(name, "lbl_Fire", "Continue"); f > 0)
         return checked(QString("cb_Fire%1Continue").arg(f));
     if (const int l = Index(name.left(9), "Btn_Lang"); l > 0) return checked("rb_Lang" + C(l));
-    if (const int k = Index(name, "lbl_Rep"); k > 0) return checked("rb_Rep" + C(k));
-    if (name == "lbl_Off") return checked("rb_Off");
-    if (const int m = Index(name, "lbl_LED"); m > 0) return checked("rb_LED" + C(m));
+    if (const int k = Index(name, "lbl_Rep"); k > 0)
+        return window_.AdvancedPage().Page().RateChoice() == k;
+    if (name == "lbl_Off") return window_.BreathingPage().Page().SelectedMode() == 0;
+    if (const int m = Index(name, "lbl_LED"); m > 0)
+        return window_.BreathingPage().Page().SelectedMode() == m;
     if (name.startsWith("IB_")) return checked("rb_" + name.mid(3));
     if (RoleOf(w) == ControlRole::PageTab) {
         const QString base = name.mid(4, name.lastIndexOf('_') - 4);

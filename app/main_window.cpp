@@ -347,7 +347,6 @@ void TForm1::Startup() {
     try {
         Step(StartupStep::InitialState);
         state_ = ShellState{};
-        qobject_cast<QRadioButton*>(controls_.value("rb_1"))->setChecked(true);
         qobject_cast<QRadioButton*>(controls_.value("rb_Lang1"))->setChecked(true);
         // The macro recorder starts with recorded delays (its boxes and marks: InitPage).
         Radio("rb_RecDelay");
@@ -588,8 +587,6 @@ void TForm1::PageSwitch(Page page) {
     HideAllMenu();
     ButtonTypeB_1IconInit();
     state_.currentPage = page;
-    const int index = static_cast<int>(page) + 1;
-    qobject_cast<QRadioButton*>(controls_.value("rb_" + C(index)))->setChecked(true);
     const auto profile = ProfileOfPage(page);
     if (WritesProfileByte(page, readingDevice_)) {
         // Pumps events: the mouse may be gone when it returns.
@@ -664,7 +661,6 @@ void TForm1::RefreshUI() {
     const int active = std::min<int>(config::ActiveProfile(p), 2);
     const Page page = PageOfProfile(active);
     state_.currentPage = page;
-    qobject_cast<QRadioButton*>(controls_.value("rb_" + C(active + 1)))->setChecked(true);
     for (Page other : AllPages()) {
         SetPictures(QString("Img_%1_").arg(Q(PageButtonName(other))),
                     other == page ? "SetS_02" : "SetS_01");
@@ -673,46 +669,14 @@ void TForm1::RefreshUI() {
     keyPage_->ShowProfile(active + 1);
 }
 
-settings::PageValues TForm1::ReadPageValues() const {
-    // The values are read from the Advanced and Breathing Light pages' controls.
-    auto checked = [this](const QString& name) {
-        const auto* rb = qobject_cast<QRadioButton*>(Control(name));
-        return rb && rb->isChecked();
-    };
-    auto text = [this](const QString& name) {
-        const auto* edit = qobject_cast<QLineEdit*>(Control(name));
-        return edit ? edit->text().toStdString() : std::string();
-    };
-    auto choice = [&checked](const QString& prefix, int first, int last) -> std::optional<int> {
-        for (int n = first; n <= last; ++n)
-            if (checked(prefix + C(n))) return n;
-        return std::nullopt;
-    };
-    settings::PageValues v;
-    v.dpiLevelCount = advancedView_->Page().DpiLevelCount();
-    v.currentDpiLevel = choice("rb_DPI", 1, config::kDpiLevelMax);
-    for (int level = 1; level <= config::kDpiLevelMax; ++level) {
-        const auto* value = qobject_cast<QLabel*>(Control(QString("lbl_DPI%1Value").arg(level)));
-        v.dpiValueTexts[level - 1] = value ? value->text().toStdString() : std::string();
-        for (int j = 0; j < 3; ++j) {
-            v.dpiColourTexts[level - 1][j] =
-                text(QString("edt_DPI%1Col%2").arg(level).arg("RGB"[j]));
-        }
-    }
-    for (int c = 0; c < config::kLedColourCount; ++c) {
-        for (int j = 0; j < 3; ++j)
-            v.ledColourTexts[c][j] = text(QString("Edt_Col%1%2").arg(c + 1).arg("RGB"[j]));
-    }
-    v.reportRateChoice = choice("rb_Rep", 1, 4);
-    v.ledType = breathingView_->Page().LedType();
-    v.ledChoice = checked("rb_Off") ? std::optional<int>(0) : choice("rb_LED", 1, 6);
-    v.fallStep = breathingView_->Page().FallStep();
-    v.profileChoice = choice("rb_", 1, 3);
-    return v;
-}
-
 void TForm1::UIToDataBuf() {
-    settings::WritePageValues(image_.PageParameter(), ReadPageValues(), texts_);
+    // The controllers hold what the pages show; the active profile is the page last shown among
+    // Main, Switch and Fixed.
+    config::ParameterSection& p = image_.PageParameter();
+    advancedView_->Page().WriteBack(p);
+    breathingView_->Page().WriteBack(p);
+    if (const auto profile = ProfileOfPage(state_.currentPage))
+        config::SetActiveProfile(p, static_cast<std::uint8_t>(*profile));
 }
 
 void TForm1::Btn_Read() {

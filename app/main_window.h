@@ -38,7 +38,6 @@
 #include "macros/store.h"
 #include "resources/language.h"
 #include "resources/layout.h"
-#include "settings/page_values.h"
 
 namespace kelv::app {
 
@@ -153,7 +152,6 @@ class TForm1 : public QWidget,
     void DataBufToUI();
     // Every page back into the page copy of the parameter section (the reverse of RefreshUI).
     void UIToDataBuf();
-    settings::PageValues ReadPageValues() const;
     void DefaultParameter();
     void InitNoDevice();
 
@@ -232,8 +230,6 @@ class TForm1 : public QWidget,
     void ApplyLanguageLayout();
     void ApplyBackgrounds();
     void ApplyLayoutValues(const res::LayoutRead& read);
-    // One position key pair (base "btn_a3", "dpi2_steps", ...) applied to its controls.
-    void PlacePoint(const std::string& base, int px, int py);
     // The texts of the language in force: the controls' captions, and the key captions and
     // hover texts that the pages' controllers keep.
     void ApplyTexts();
@@ -243,10 +239,7 @@ class TForm1 : public QWidget,
 
     // layout helpers
     void PlacePair(const QString& img, const QString& btn, int x, int y);
-    void PlaceTenStrip(const QString& img, const QString& lbl, int x, int y);
-    void PlaceDpiStrip(const QString& img, int x, int y);
     void Move(const QString& control, int x, int y);
-    void SetFont(const QStringList& controls, int points);
     void SetTextColour(const QStringList& controls, QColor colour);
     void SetVisible(const QString& control, bool visible);
 
@@ -305,10 +298,7 @@ class TForm1 : public QWidget,
     // kept from the layout
     QColor dpiSelected_, dpiUnselected_, macroText_, macroListText_;
     int macroNameHeight_ = 20;
-    int spaceF_ = 0, spaceB_ = 0, dpiOrientation_ = 1;
-    bool updateLaidOut_ = true;                        // the layout shows the Update button
-    bool keepTop_ = false;                             // placing from an _X alone: tops stay
-    std::map<std::string, std::pair<int, int>> rows_;  // option rows waiting for their _H
+    bool updateLaidOut_ = true;  // the layout shows the Update button
 
     // pages built when first needed
     std::array<bool, 6> built_{false, true, false, false, false, false};

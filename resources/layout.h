@@ -3,7 +3,8 @@
 //
 // The reader hands the keys out in the one order the window applies them and stops at the
 // first value that is absent or not an integer, so a partial layout is applied exactly as far
-// as it is valid. Applying the values to widgets is the application's business.
+// as it is valid. The key tables also say what each key does to which controls of the window
+// (LayoutTarget); the window applies them to its widgets.
 #pragma once
 
 #include <cstdint>
@@ -56,17 +57,71 @@ enum class LayoutKind : std::uint8_t {
     Colour,  // three keys <key>_R, <key>_G, <key>_B read in that order; red + 256 g + 65536 b
     Bool,    // an _Enable key: shown when the integer is 1, hidden for any other integer
     Text,    // taken as it is (only Web)
+    X,       // the left of a position <point>_X: an integer
+    Y,       // its top <point>_Y
 };
 
-// One step of the layout. `target` names the controls it acts on ("n" stands for the page
-// copies 1..5); `gate`, when not empty, is the Bool key that must read 1 for this key to be
-// read at all (X and Y of a hidden pair may be absent).
+// What a key does to one control. A position places its targets from (x, y) when its _Y is
+// applied; its _X alone already moves their left edges (tops stay), so a layout that fails at
+// a _Y leaves the left edges applied.
+enum class LayoutAction : std::uint8_t {
+    Move,        // position: to (x + dx, y + dy)
+    Cover,       // position: onto the rectangle of `anchor` (a label over its picture)
+    CoverInset,  // position: as Cover, narrowed by the front and back insets (FrontInset ...)
+    SizeOf,      // position: to (x + dx, y + dy), as large as `anchor`
+    RowStep,     // position: `step` widths of `anchor` right of (x + dx, y + dy)
+    DpiStep,     // position: `step` pictures as large as `anchor` from (x + dx, y + dy), to
+                 // the right (DpiOrientation 1) or upward (0); any other orientation: unmoved
+    OptionRow,   // integer (row spacing h): to (x + dx, y + dy + step * h) from the position
+                 // `from`; unmoved while that position has not been applied
+    Width,       // integer: the width
+    Height,      // integer: the height
+    Font,        // integer: point size value + dx; below 1 the font stays, above 100 is 100
+    TextColour,  // colour: of the text
+    Background,  // colour: of an edit or list box's background
+    BoxColours,  // colour: an edit box's border and background, its text in the colour of key
+                 // `from` as applied before
+    Show,        // _Enable: shown or hidden
+};
+
+struct LayoutTarget {
+    LayoutAction action;
+    std::string_view control;  // an object name of the window's design
+    int dx = 0;
+    int dy = 0;
+    int step = 0;
+    std::string_view anchor = {};  // a control whose place or size the target follows
+    std::string_view from = {};    // a position (OptionRow) or a colour key (BoxColours)
+};
+
+// Values the window keeps besides what the targets show.
+enum class LayoutSetting : std::uint8_t {
+    None,
+    FrontInset,       // CoverInset's narrowing
+    BackInset,        //
+    DpiOrientation,   // DpiStep's direction
+    DpiSelected,      // the caption colours of DPI levels in use and not
+    DpiUnselected,    //
+    MacroText,        // the Macro page's texts
+    MacroListText,    // its list and delay boxes' texts
+    MacroNameHeight,  // the row height of the macro name list
+    UpdateShown,      // the layout shows the Update button
+};
+inline constexpr std::size_t kLayoutSettings = 10;
+static_assert(static_cast<std::size_t>(LayoutSetting::UpdateShown) + 1 == kLayoutSettings);
+
+// One step of the layout. `targets` are what it does to the controls (both halves of a
+// position share them); `kept`, when not None, is what the window keeps of it. `gate`, when
+// not empty, is the Bool key that must read 1 for this key to be read at all (X and Y of a
+// hidden pair may be absent). `point` names the position an X or Y key belongs to.
 struct LayoutKey {
     LayoutSection section;
     std::string_view key;
     LayoutKind kind;
-    std::string_view target;
-    std::string_view gate;
+    std::span<const LayoutTarget> targets = {};
+    std::string_view gate = {};
+    std::string_view point = {};
+    LayoutSetting kept = LayoutSetting::None;
 };
 
 // Sections A, B, C, D, E, F, I of a language layout, in application order.
@@ -120,49 +175,5 @@ struct WebLink {
 // the returned link holds the values read before any failure.
 WebLink LoadWebLink(LayoutRead* read = nullptr);
 WebLink WebLinkFrom(const LayoutRead& read);
-
-// ---- Placement rules shared by the window and its tests -----------------------------------
-
-struct LayoutPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const LayoutPoint&) const = default;
-};
-
-struct LayoutRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const LayoutRect&) const = default;
-};
-
-// The label of a skinned pair whose picture (width x height) sits at (x, y): the picture's
-// rectangle narrowed by the front and back insets; insets wider than the picture leave no width.
-LayoutRect PairLabelRect(int x, int y, int width, int height, int frontInset = 0,
-                         int backInset = 0);
-
-// Step k (from 1) of a ten-step strip at (x, y) whose first picture is `width` wide, and its
-// number label.
-LayoutPoint TenStepPicture(int x, int y, int width, int k);
-LayoutPoint TenStepLabel(int x, int y, int width, int k);
-
-// Step k (from 1) of a twelve-step DPI strip: orientation 1 a row to the right, 0 a column
-// growing upward from y; any other orientation leaves the pictures where they are (nullopt).
-std::optional<LayoutPoint> DpiStepPicture(int orientation, int x, int y, int width, int height,
-                                          int k);
-
-// Click label of a choice picture (report rate, lighting mode) at (x, y).
-LayoutPoint ChoiceLabel(int x, int y);
-// lbl_Delay and lbl_s_A beside the insert delay box at (x, y).
-LayoutPoint InsertDelayLabel(int x, int y);
-LayoutPoint InsertDelayUnitLabel(int x, int y);
-
-// A layout colour (red + 256 green + 65536 blue) split into its channels.
-struct LayoutRgb {
-    std::uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const LayoutRgb&) const = default;
-};
-LayoutRgb SplitLayoutColour(int colour);
 
 }  // namespace kelv::res

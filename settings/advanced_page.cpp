@@ -83,7 +83,7 @@ void AdvancedPage::Refresh() {
             level.valueText = ValueText(code);
             level.code = code;
         }
-        // Hidden for Sync, but kept in step all the same: the pages are written back from them.
+        // Hidden for Sync, but kept in step all the same: the pages are written back from here.
         level.colour = config::DpiColour(p, n);
         level.swatch = ScreenColour(level.colour);
     }
@@ -99,6 +99,22 @@ void AdvancedPage::Refresh() {
 void AdvancedPage::ForgetMouse() {
     enumeratedRate_ = 0;
     restartPending_ = false;
+}
+
+void AdvancedPage::WriteBack(config::ParameterSection& p) const {
+    // Without a current level the byte is left as it is, level count and all.
+    if (selected_) {
+        config::SetDpiLevelCount(p, levelCount_);
+        config::SetCurrentDpiLevel(p, *selected_);
+    }
+    for (int n = 1; n <= config::kDpiLevelMax; ++n) {
+        const DpiLevelState& level = levels_[At(n)];
+        // A level without a value caption (codes 12 to 14, or none shown yet) goes back hidden.
+        config::SetDpiValueCode(p, n,
+                                level.code < kDpiStepCount ? level.code : config::kDpiCodeEmpty);
+        config::SetDpiColour(p, n, level.colour);
+    }
+    if (ReportRateOfChoice(rateChoice_) != 0) config::SetReportRateCode(p, rateChoice_ - 1);
 }
 
 bool AdvancedPage::DPILevel_OnClick(int level) {

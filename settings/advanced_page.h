@@ -1,9 +1,9 @@
 // The Advanced page's own settings of the mouse: up to eight DPI levels with their values,
 // indicator colours and current level, and the report rate, whose increase needs the mouse to
 // restart. Each click goes to the mouse at once as a parameter piece; the page copy follows when
-// the pages are written back (WritePageValues), except for the report rate, which the click
-// writes into it too. The window's view and kelvctl drive this class; the fire and AIM settings
-// of the same page are keys::FireAimKeys.
+// the pages are written back (WriteBack), except for the report rate, which the click writes into
+// it too. This class holds the page's state: the window's view only shows it, and kelvctl and the
+// soak drive the same class; the fire and AIM settings of the same page are keys::FireAimKeys.
 #pragma once
 
 #include <array>
@@ -41,7 +41,7 @@ struct DpiLevelState {
     bool marked = false;    // the current-level marker shows "CbS_E"
     int litSteps = 1;       // value bar: steps 1..litSteps "Bar2_E", the rest "Bar2_D"
     std::string valueText;  // the value caption: Str300 + code, "" for codes 12 to 14
-    config::Rgb colour;     // intensities 0..15 (the hidden texts)
+    config::Rgb colour;     // intensities 0..15, as the page copy takes them back
     config::Rgb swatch;     // screen colour of the swatch: as picked, or from the intensities
     std::uint8_t code = config::kDpiCodeEmpty;  // `DpiCodes[n]`, last shown or chosen
 };
@@ -76,6 +76,8 @@ class AdvancedPage {
     void Refresh();
     // `DeviceLost`: the rate the mouse was read at is no longer known.
     void ForgetMouse();
+    // The DPI and report-rate steps of UIToDataBuf: what the page holds into the page copy `p`.
+    void WriteBack(config::ParameterSection& p) const;
 
     // `DPILevel_OnClick` on the label of level 1..8: levels go on and off from the top end only
     // and the last one stays. False when nothing was sent.
@@ -95,13 +97,13 @@ class AdvancedPage {
     bool LevelOn(int level) const { return level >= 1 && level <= levelCount_; }
     // `DpiCurrentIndex`: as read (0-based, may be 8..15 when the mouse holds such a nibble).
     int DpiCurrentIndex() const { return currentIndex_; }
-    // The level whose hidden selection `rb_DPI`n is set, if any.
+    // The level shown as current, if any (none before a section with a level 1..8 was shown).
     std::optional<int> SelectedLevel() const { return selected_; }
     const DpiLevelState& Level(int level) const;  // 1..8
     // The DPI colours are shown (lighting types RGB and NT) or hidden (Sync).
     bool ColoursShown() const { return coloursShown_; }
 
-    // The selected rate 1..4 (`rb_Rep`n); 0 before any was shown.
+    // The selected rate 1..4; 0 before any was shown.
     int RateChoice() const { return rateChoice_; }
     // `EnumeratedRate`: Hz at the last read; 0 while no mouse is known.
     int EnumeratedRate() const { return enumeratedRate_; }

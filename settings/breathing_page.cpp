@@ -54,7 +54,7 @@ void BreathingPage::Refresh() {
     fallEnabled_ = mode != 0;
     fallStep_ = config::FallTimeStep(p);
     coloursShown_ = *ledType_ != config::LedType::Sync;
-    // Hidden for Sync, but kept in step all the same: the pages are written back from them.
+    // Hidden for Sync, but kept in step all the same: the pages are written back from here.
     for (int c = 1; c <= config::kLedColourCount; ++c) {
         colours_[At(c)] = config::LedColour(p, c - 1);
         swatches_[At(c)] = ScreenColour(colours_[At(c)]);
@@ -64,6 +64,28 @@ void BreathingPage::Refresh() {
 
 void BreathingPage::ForgetMouse() {
     ledType_.reset();
+}
+
+void BreathingPage::WriteBack(config::ParameterSection& p) const {
+    // A mouse that left took the type with it: the mode byte stays as it is.
+    if (ledType_ && selected_ && LedModeOffered(*ledType_, *selected_)) {
+        const int m = *selected_;
+        std::uint8_t& mode = p[config::param::kLedMode];
+        switch (*ledType_) {
+            case config::LedType::RGB:
+                mode = static_cast<std::uint8_t>(m);
+                break;
+            case config::LedType::Sync:
+                mode = static_cast<std::uint8_t>(0x40 | m);
+                break;
+            case config::LedType::NT:
+                mode = static_cast<std::uint8_t>((mode & 0xF0) | m);
+                break;
+        }
+    }
+    config::SetFallTimeStep(p, fallStep_);
+    for (int c = 1; c <= config::kLedColourCount; ++c)
+        config::SetLedColour(p, c - 1, colours_[At(c)]);
 }
 
 bool BreathingPage::RGBMode_OnClick(int mode) {

@@ -1,7 +1,8 @@
 // The Breathing Light page: the lighting mode the mouse's LED type offers, the fall time and the
 // seven lighting colours. Each click goes to the mouse at once as a parameter piece; the page copy
-// follows when the pages are written back (WritePageValues), except for the fall time's second
-// byte, which the click writes into it too. The window's view and kelvctl drive this class.
+// follows when the pages are written back (WriteBack), except for the fall time's second byte,
+// which the click writes into it too. This class holds the page's state: the window's view only
+// shows it, and kelvctl and the soak drive the same class.
 #pragma once
 
 #include <array>
@@ -37,6 +38,8 @@ class BreathingPage {
     // `DeviceLost`: the LED type is no longer known, and the mode is then left as it is when
     // the pages are written back.
     void ForgetMouse();
+    // The lighting steps of UIToDataBuf: mode, fall time and colours into the page copy `p`.
+    void WriteBack(config::ParameterSection& p) const;
 
     // `RGBMode_OnClick` for `lbl_Off` (0) and `lbl_LED1`..`lbl_LED5`. False, and nothing
     // changed, for a mode the LED type does not offer or while no type is known.
@@ -49,14 +52,15 @@ class BreathingPage {
 
     // `LedType` of the last refresh; none after the mouse was lost.
     std::optional<config::LedType> LedType() const { return ledType_; }
-    // The mode whose hidden selection is set (0 off, 1..6); none when the type lacks it.
+    // The selected mode (0 off, 1..5); none when the type lacks the mode shown.
     std::optional<int> SelectedMode() const { return selected_; }
     int FallStep() const { return fallStep_; }
     // The fall-time steps answer only while the lighting is on.
     bool FallStepsEnabled() const { return fallEnabled_; }
     // The lighting colours are shown for RGB and NT, hidden for Sync.
     bool ColoursShown() const { return coloursShown_; }
-    // Colour 1..7 as its hidden texts hold it (the stored bytes; intensities 0..15 once picked).
+    // Colour 1..7 as the page copy takes it back (the stored bytes; intensities 0..15 once
+    // picked).
     config::Rgb Colour(int colour) const;
     // What its swatch shows: as picked, or from the stored bytes.
     config::Rgb Swatch(int colour) const;

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QRegularExpressionValidator>
 
 #include "app/trace.h"
@@ -137,12 +136,6 @@ void AdvancedView::ShowDpi() {
         const QString level = C(n);
         const settings::DpiLevelState& s = page_.Level(n);
         const bool on = page_.LevelOn(n);
-        // The hidden choices outside the page first: the profile file is saved from them.
-        if (page_.SelectedLevel() == n)
-            qobject_cast<QRadioButton*>(W("rb_DPI" + level))->setChecked(true);
-        const std::uint8_t rgb[] = {s.colour.r, s.colour.g, s.colour.b};
-        for (int j = 0; j < 3; ++j)
-            SetText(W(QString("edt_DPI%1Col%2").arg(n).arg("RGB"[j])), C(rgb[j]));
         host_.SetPicture("Img_DPI" + level, s.marked ? "CbS_E" : "CbS_D");
         for (int step = 1; step <= settings::kDpiStepCount; ++step) {
             host_.SetPicture(QString("Img_DPI%1_%2").arg(n).arg(step),
@@ -167,7 +160,6 @@ void AdvancedView::ShowReportRate() {
     const int choice = page_.RateChoice();
     for (int k = 1; k <= settings::kReportRateCount; ++k) {
         host_.SetPicture("Img_Rep" + C(k), k == choice ? "RdS_E" : "RdS_D");
-        if (k == choice) qobject_cast<QRadioButton*>(W("rb_Rep" + C(k)))->setChecked(true);
     }
 }
 

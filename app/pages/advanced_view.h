@@ -31,7 +31,7 @@ class AdvancedView : public QObject, public settings::AdvancedPageView, public k
     void Register(ControlRoutes& routes);
 
     // The page's controls are built: they are connected and show what the controllers hold. Until
-    // then only the hidden choices outside the page follow the controllers.
+    // then only the skin pictures and the fire keys' hidden check boxes follow the controllers.
     void Bind();
 
     // RefreshUI: the DPI and report-rate steps, then (after the lighting) the fire and AIM keys.

@@ -1,20 +1,11 @@
 #include "app/pages/breathing_view.h"
 
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include "app/trace.h"
 #include "app/window_util.h"
 
 namespace kelv::app {
-namespace {
-
-// The hidden mode selections: rb_Off, then rb_LED1..rb_LED6.
-QString ModeChoice(int mode) {
-    return mode == 0 ? QString("rb_Off") : "rb_LED" + C(mode);
-}
-
-}  // namespace
 
 BreathingView::BreathingView(PageHost& host, config::PageContext& context)
     : host_(host), page_(context) {
@@ -49,20 +40,9 @@ void BreathingView::ShowLighting() {
         }
     }
     const auto selected = page_.SelectedMode();
-    for (int m = 0; m <= 6; ++m) {
-        auto* choice = qobject_cast<QRadioButton*>(W(ModeChoice(m)));
-        if (selected == m) {
-            choice->setChecked(true);
-        } else if (choice->isChecked()) {
-            // An exclusive group keeps one choice checked unless told otherwise.
-            choice->setAutoExclusive(false);
-            choice->setChecked(false);
-            choice->setAutoExclusive(true);
-        }
-        if (m <= settings::kLedModeMax) {
-            host_.SetPicture(m == 0 ? QString("Img_Off") : "Img_LED" + C(m),
-                             selected == m ? "RdS_E" : "RdS_D");
-        }
+    for (int m = 0; m <= settings::kLedModeMax; ++m) {
+        host_.SetPicture(m == 0 ? QString("Img_Off") : "Img_LED" + C(m),
+                         selected == m ? "RdS_E" : "RdS_D");
     }
     for (int s = 1; s <= settings::kFallStepCount; ++s) {
         host_.SetPicture("Img_Fall" + C(s), s <= page_.FallStep() ? "Bar1_E" : "Bar1_D");

@@ -20,7 +20,7 @@ class BreathingView : public settings::BreathingPageView {
 
     void Register(ControlRoutes& routes);
     // The page's controls are built: they show what the controller holds. Until then only the
-    // hidden mode choice outside the page follows it.
+    // skin pictures follow it.
     void Bind();
     // RefreshUI: LED type and mode, fall time, colours.
     void Refresh() { page_.Refresh(); }

@@ -37,9 +37,9 @@ TEST_F(FilesTest, TheDefaultsFitTheStorageOfTheBuild) {
 TEST_F(FilesTest, SavedFileHoldsAChangeMadeOnlyByAPieceWrite) {
     Connect();
     const std::uint8_t old = Window().Image().PageParameter()[39];
-    qobject_cast<QLabel*>(Window().Control("lbl_DPI1Value"))->setText(T(1, "Str305"));
-    Window().PageContext().Pieces().WriteParameterPiece(
-        39, static_cast<std::uint8_t>((old & 0xF0) | 5), 0, 0, 1);
+    ASSERT_NE(old & 0x0F, 5);
+    // Level 1 to code 5: its pair byte, then the current level moved away and back.
+    Click("Img_DPI1_6");
     ASSERT_EQ(Window().Image().PageParameter()[39], old);
     Click("Key3");
     ASSERT_TRUE(Shown("Pnl_Main"));
@@ -58,7 +58,7 @@ TEST_F(FilesTest, SavedFileHoldsAChangeMadeOnlyByAPieceWrite) {
     EXPECT_EQ(saved[0], FlashBuild() ? 0xF0 : 0xE0);
     EXPECT_EQ(Bytes(saved.begin() + 249, saved.begin() + 256), Bytes(7, 0xFF));
     EXPECT_TRUE(prompt.messages.empty());
-    EXPECT_EQ(Pieces(0), 1);  // the piece write; saving sends nothing
+    EXPECT_EQ(Pieces(0), 3);  // the click's piece writes; saving sends nothing
     EXPECT_TRUE(MemoryWrites().empty());
 }
 

@@ -149,20 +149,17 @@ INSTANTIATE_TEST_SUITE_P(Steps, PageBuild,
                                                         f.window->Btn_Reset_0Click();
                                                     }}));
 
-// What is read back from the pages (a profile file saved) needs no page to have been shown.
+// What is written back from the pages (a profile file saved) needs no page to have been shown,
+// nor builds one.
 TEST(PageBuildValues, ThePagesValuesAreThoseOfTheMouseBeforeTheyAreShown) {
     Fixture first(true, 1);
     Fixture later(false, 1);
-    for (Fixture* f : {&first, &later}) f->window->DevTimerTimer();
-    const settings::PageValues a = first.window->ReadPageValues();
-    const settings::PageValues b = later.window->ReadPageValues();
-    EXPECT_EQ(a.dpiValueTexts, b.dpiValueTexts);
-    EXPECT_EQ(a.dpiColourTexts, b.dpiColourTexts);
-    EXPECT_EQ(a.ledColourTexts, b.ledColourTexts);
-    EXPECT_EQ(a.currentDpiLevel, b.currentDpiLevel);
-    EXPECT_EQ(a.reportRateChoice, b.reportRateChoice);
-    EXPECT_EQ(a.ledChoice, b.ledChoice);
-    EXPECT_EQ(a.fallStep, b.fallStep);
+    for (Fixture* f : {&first, &later}) {
+        f->window->DevTimerTimer();
+        f->window->UIToDataBuf();
+    }
+    EXPECT_EQ(first.window->Image().PageParameter(), later.window->Image().PageParameter());
+    for (int group = 2; group <= 5; ++group) EXPECT_FALSE(later.window->PageBuilt(group));
 }
 
 }  // namespace

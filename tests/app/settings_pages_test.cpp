@@ -86,7 +86,7 @@ TEST_F(SettingsPagesTest, AdvancedPageClicksAndTypingReachTheMouse) {
     EXPECT_EQ(Picture("Img_DPI2"), "CbS_D");
     colours.answers = {config::Rgb{255, 0, 0}};
     Click("lbl_DPI5Col");
-    EXPECT_EQ(Text("edt_DPI5ColR"), "15");
+    EXPECT_EQ(Window().AdvancedPage().Page().Level(5).colour, (config::Rgb{15, 0, 0}));
     EXPECT_EQ(Pieces(),
               (std::vector<Bytes>{
                   {0, 38, 0x41, 0, 0, 1}, {0, 38, 0x44, 0, 0, 1}, {0, 81, 0xAF, 0xA0, 0xA0, 3}}));

@@ -253,14 +253,15 @@ TEST_F(WindowTest, PagesWrittenBackHoldWhatTheyShow) {
         w.UIToDataBuf();
         EXPECT_EQ(page, read) << int(ledMode);
     }
-    // A choice made on a page reaches the page copy.
-    qobject_cast<QRadioButton*>(w.Control("rb_Rep4"))->setChecked(true);
-    qobject_cast<QRadioButton*>(w.Control("rb_3"))->setChecked(true);
-    qobject_cast<QLineEdit*>(w.Control("Edt_Col2G"))->setText("9");
+    // Choices made on the pages reach the page copy only when the pages are written back.
+    colours.answers = {config::Rgb{0, 153, 0}};
+    w.LabelClick(w.Control("lbl_Col2"));
+    w.LabelClick(w.Control("Img_DPI3"));
+    config::ParameterSection& page = w.Image().PageParameter();
+    EXPECT_EQ(config::LedColour(page, 1), config::LedColour(w.Image().ParameterBuffer(), 1));
     w.UIToDataBuf();
-    EXPECT_EQ(config::ReportRateCode(w.Image().PageParameter()), 3);
-    EXPECT_EQ(config::ActiveProfile(w.Image().PageParameter()), 2);
-    EXPECT_EQ(config::LedColour(w.Image().PageParameter(), 1).g, 9);
+    EXPECT_EQ(config::LedColour(page, 1), (config::Rgb{0, 9, 0}));
+    EXPECT_EQ(config::CurrentDpiLevel(page), 3);
 }
 
 TEST_F(WindowTest, ActiveProfileOfTheMouseSelectsItsPage) {

@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(LayoutA, CliFaultSweep, ::testing::ValuesIn(kCases), te
 // Commands left out of the sweep above, each with the reason.
 const std::map<std::string_view, std::string_view> kNotSwept = {
     {"functions", "prints the function table, no mouse"},
+    {"help", "prints a command's help, no mouse"},
     {"get dpi-levels", "the read of get dpi, swept there"},
     {"get dpi-current", "the read of get dpi, swept there"},
     {"get rate", "the read of get dpi, swept there"},

@@ -27,9 +27,9 @@ class FakeKernel : public HidrawSyscalls {
         std::uint16_t vendor = 0, product = 0;
         bool openable = true;
         VirtualMouse* mouse = nullptr;
+        int interface = 0;       // of a mouse with separate command and data interfaces
         int openError = EACCES;  // why a node that is not openable refuses
         int interruptions = 0;   // opens that fail with EINTR first
-        int interface = 0;       // of a mouse with separate command and data interfaces
     };
     int Open(const std::string& path, int flags) override {
         std::lock_guard lock(mutex);

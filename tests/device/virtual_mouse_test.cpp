@@ -112,8 +112,7 @@ TEST(VirtualMouse, PortOpenKeepsWhyItFailed) {
     FakeClock clock;
     VirtualMouse mouse(clock, TestImage(), {});
     VirtualHidPort virtualPort(&mouse);
-    const int refusing =
-        virtualPort.AddInterface({"Keyboard", {0x046D, 0xC31C, 0x6400}, 8, false});
+    const int refusing = virtualPort.AddInterface({"Keyboard", {0x046D, 0xC31C, 0x6400}, 8, false});
     const int opening = virtualPort.AddInterface({"Other", {0x046D, 0xC31D, 0x6400}, 8, true});
     // Through the report log too: -vv must not lose why a node did not open.
     LoggingPort port(virtualPort, [](const std::string&) {});

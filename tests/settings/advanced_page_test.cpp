@@ -230,6 +230,90 @@ TEST_F(AdvancedPageTest, AReadInProgressChangesThePageAndSendsNothing) {
     EXPECT_EQ(page.RateChoice(), 1);
 }
 
+// Writing the page back: what it shows goes into the page copy, whatever the page copy holds by
+// then; clicks reach it only through the write-back (the rate's click writes it too).
+TEST_F(AdvancedPageTest, WritingBackPutsWhatThePageHoldsIntoThePageCopy) {
+    using Bytes = std::vector<std::pair<std::size_t, std::uint8_t>>;
+    struct Case {
+        const char* what;
+        void (*change)(AdvancedPage&, config::ScriptedColourChooser&);
+        Bytes expected;  // bytes of the write-back that differ from the section shown
+    };
+    const Case cases[] = {
+        {"as shown", [](AdvancedPage&, config::ScriptedColourChooser&) {}, {}},
+        {"a fifth level made current",
+         [](AdvancedPage& a, config::ScriptedColourChooser&) {
+             a.DPILevel_OnClick(5);
+             a.CurrentDPI_OnClick(5);
+         },
+         {{38, 0x44}}},
+        {"level 3 at the top step (byte 40's low nibble)",
+         [](AdvancedPage& a, config::ScriptedColourChooser&) { a.DpiValue_OnClick(3, 12); },
+         {{40, 0x8B}}},
+        {"level 4's colour in the pair's high nibbles",
+         [](AdvancedPage& a, config::ScriptedColourChooser& c) {
+             c.answers = {config::Rgb{255, 0, 136}};
+             a.DpiColour_OnClick(4);
+         },
+         {{78, 0xF0}, {79, 0x00}, {80, 0x80}}},
+        {"the rate",
+         [](AdvancedPage& a, config::ScriptedColourChooser&) { a.ReportRate_OnClick(1); },
+         {{6, 0x8F}}},
+    };
+    for (const Case& c : cases) {
+        Set({{38, 0x31}, {40, 0x86}, {78, 0}, {79, 0}, {80, 0}, {6, 0xBF}});
+        const config::ParameterSection shown = image.PageParameter();
+        c.change(page, colours);
+        // Spoil every field the page holds: the write-back alone must bring them back.
+        config::ParameterSection back = image.PageParameter();
+        back[6] ^= 0x30;
+        for (std::size_t i = 38; i <= 42; ++i) back[i] ^= 0x11;
+        for (std::size_t i = 75; i <= 86; ++i) back[i] ^= 0x11;
+        page.WriteBack(back);
+        config::ParameterSection expected = shown;
+        for (const auto& [at, value] : c.expected) expected[at] = value;
+        EXPECT_EQ(back, expected) << c.what;
+    }
+}
+
+TEST_F(AdvancedPageTest, WritingBackWhatThePageCouldNotShow) {
+    // Codes 12 to 14 show no value and go back as no value; 0xF leaves the level as shown before.
+    Set({{40, 0xFC}});
+    config::ParameterSection p = image.PageParameter();
+    page.WriteBack(p);
+    EXPECT_EQ(p[40], 0x8F);
+    // No current level was ever shown: the levels byte stays, count and all.
+    AdvancedPage fresh{context, restart};
+    image.PageParameter()[38] = 0x3A;
+    fresh.Refresh();
+    p[38] = 0x5C;
+    fresh.WriteBack(p);
+    EXPECT_EQ(p[38], 0x5C);
+}
+
+// A level's code goes back as the page holds it, whatever the language table's captions: one
+// matched back from its caption would take another level's code from a repeated caption and hide
+// the level behind an empty one.
+TEST(AdvancedPageWriteBack, CodesGoBackWhateverTheCaptionsSay) {
+    const res::MapStringTable texts{{"Str300", "200"}, {"Str301", "200"}, {"Str302", ""}};
+    config::ConfigImage image;
+    macros::MacroStore store{macros::MacroLayout::kPacked};
+    config::RecordingPieceWriter pieces;
+    config::RecordingPrompt prompt;
+    config::BasicPageContext context(image, store, texts, pieces, prompt);
+    CountingRestart restart;
+    AdvancedPage page{context, restart};
+    image.PageParameter()[38] = 0x30;
+    image.PageParameter()[39] = 0x21;  // level 1 code 1 ("200"), level 2 code 2 ("")
+    image.PageParameter()[40] = 0x00;
+    page.Refresh();
+    ASSERT_TRUE(page.DpiValue_OnClick(3, 2));  // level 3 code 1
+    config::ParameterSection p = image.PageParameter();
+    page.WriteBack(p);
+    EXPECT_EQ(p[39], 0x21);
+    EXPECT_EQ(p[40], 0x01);
+}
+
 // The restart itself, on the virtual mouse: byte 6, the restart command, the no-device notice,
 // 5.1 s of waiting, a new search that identifies the mouse (the window then reads it).
 TEST(ReportRateRestart, RestartsTheMouseAndFindsItAgain) {

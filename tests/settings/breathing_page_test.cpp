@@ -132,5 +132,37 @@ TEST_F(BreathingPageTest, AReadInProgressChangesThePageAndSendsNothing) {
     EXPECT_TRUE(pieces.pieces.empty());
 }
 
+// Writing the page back: the mode byte by the LED type, both fall-time bytes, the colours.
+TEST_F(BreathingPageTest, WritingBackPutsWhatThePageHoldsIntoThePageCopy) {
+    struct Case {
+        std::uint8_t ledMode;  // as shown
+        int click;             // mode clicked; -1: none, -2: the mouse left
+        std::uint8_t written;  // byte 37 after the write-back
+    };
+    const Case cases[] = {
+        {0x03, 0, 0x00}, {0x03, 5, 0x05},  {0x41, 0, 0x40},  {0x42, 1, 0x41},  {0xB5, 0, 0xB0},
+        {0x82, 3, 0x83}, {0x83, -2, 0x8F}, {0x84, -1, 0x8F}, {0x43, -1, 0x4F}, {0x41, 3, 0x41},
+    };
+    for (const Case& c : cases) {
+        Show(c.ledMode, 15);
+        if (c.click >= 0) page.RGBMode_OnClick(c.click);
+        if (c.click == -2) page.ForgetMouse();
+        config::ParameterSection p = image.PageParameter();
+        p[37] = static_cast<std::uint8_t>(c.ledMode | 0x0F);  // left as it is unless written
+        page.WriteBack(p);
+        EXPECT_EQ(p[37], c.written) << int(c.ledMode) << " mode " << c.click;
+    }
+    Show(0x03, 15);
+    colours.answers = {config::Rgb{255, 128, 16}};
+    page.LedColour_OnClick(7);
+    page.FallTime_OnClick(7);
+    config::ParameterSection p{};
+    page.WriteBack(p);
+    EXPECT_EQ(p[52], 35);
+    EXPECT_EQ(p[53], 35);
+    EXPECT_EQ(config::LedColour(p, 6), (config::Rgb{15, 7, 0}));
+    EXPECT_EQ(config::LedColour(p, 0), config::LedColour(image.PageParameter(), 0));
+}
+
 }  // namespace
 }  // namespace kelv::settings

@@ -7,7 +7,6 @@
 #include "config/macro_directory.h"
 #include "keys/naming.h"
 #include "resources/bundle.h"
-#include "settings/page_values.h"
 
 namespace kelv::soak {
 namespace {
@@ -17,10 +16,6 @@ device::VirtualMouseOptions Options(const SoakSetup& setup) {
     options.layout = setup.layout;
     options.keepLog = false;
     return options;
-}
-
-std::string Digits(int v) {
-    return std::to_string(v);
 }
 
 }  // namespace
@@ -127,26 +122,10 @@ void ControllerTarget::PageSwitch(ModelPage page) {
 
 // UIToDataBuf, from what the controllers hold.
 void ControllerTarget::WritePagesBack() {
-    settings::PageValues v;
-    v.dpiLevelCount = advanced_.DpiLevelCount();
-    v.currentDpiLevel = advanced_.SelectedLevel();
-    for (int n = 1; n <= config::kDpiLevelMax; ++n) {
-        const settings::DpiLevelState& level = advanced_.Level(n);
-        v.dpiValueTexts[static_cast<std::size_t>(n - 1)] = level.valueText;
-        v.dpiColourTexts[static_cast<std::size_t>(n - 1)] = {
-            Digits(level.colour.r), Digits(level.colour.g), Digits(level.colour.b)};
-    }
-    for (int c = 1; c <= config::kLedColourCount; ++c) {
-        const config::Rgb colour = breathing_.Colour(c);
-        v.ledColourTexts[static_cast<std::size_t>(c - 1)] = {Digits(colour.r), Digits(colour.g),
-                                                             Digits(colour.b)};
-    }
-    if (advanced_.RateChoice() > 0) v.reportRateChoice = advanced_.RateChoice();
-    v.ledType = breathing_.LedType();
-    v.ledChoice = breathing_.SelectedMode();
-    v.fallStep = breathing_.FallStep();
-    if (static_cast<int>(page_) <= 2) v.profileChoice = static_cast<int>(page_) + 1;
-    settings::WritePageValues(image_.PageParameter(), v, texts_);
+    config::ParameterSection& p = image_.PageParameter();
+    advanced_.WriteBack(p);
+    breathing_.WriteBack(p);
+    if (static_cast<int>(page_) <= 2) config::SetActiveProfile(p, static_cast<std::uint8_t>(page_));
 }
 
 void ControllerTarget::Replug() {

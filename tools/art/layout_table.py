@@ -12,6 +12,7 @@ offers the Update page in every language, so its compact layout shows the Update
 the files that differ from the I2C build's are written to resources/flavours/flash/.
 
     python3 tools/art/layout_table.py --check   (exit 1 when a committed ORG file differs)
+    python3 tools/art/layout_table.py --keys    (every key written: "<storage> <section> <key>")
 """
 
 import os
@@ -525,7 +526,27 @@ def check_layouts():
     return faults
 
 
+def written_keys():
+    """(storage, section, key) of every key line this table writes, for both builds."""
+    out = []
+    for storage in STORAGES:
+        texts = [org_text()] + [build(n, storage).text() for n in (1, 2, 3)]
+        for text in texts:
+            section = None
+            for line in text.split("\r\n"):
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    section = line[1:-1]
+                elif line and not line.startswith((";", "//")) and "=" in line:
+                    out.append((storage, section, line.split("=", 1)[0].strip()))
+    return out
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--keys"]:
+        for storage, section, key in written_keys():
+            print(storage, section, key)
+        sys.exit(0)
     if sys.argv[1:] != ["--check"]:
         sys.exit(__doc__)
     problems = check_layouts()
