@@ -97,7 +97,13 @@ bool WindowInputSource::eventFilter(QObject* watched, QEvent* event) {
 RecordingInput::RecordingInput(QWidget* window) : QObject(window) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto x11 = std::make_unique<macros::X11InputSource>();
-        if (x11->Usable()) x11_ = std::move(x11);
+        if (x11->Usable())
+            x11_ = std::move(x11);
+        else
+            localReason_ = x11->Problem();
+    } else {
+        localReason_ = "the window is not on an X11 display (" +
+                       QGuiApplication::platformName().toStdString() + ")";
     }
     if (x11_) {
         notifier_ = new QSocketNotifier(x11_->Fd(), QSocketNotifier::Read, this);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "macros/input_source.h"
@@ -65,11 +66,14 @@ class RecordingInput final : public QObject {
     // "x11" or "window".
     std::string_view Backend() { return Source().Name(); }
     bool Global() { return Source().Global(); }
+    // Why the recording takes only the window's own input; empty when it is global.
+    const std::string& LocalReason() const { return localReason_; }
 
   private:
     std::unique_ptr<macros::X11InputSource> x11_;
     QSocketNotifier* notifier_ = nullptr;
     std::unique_ptr<WindowInputSource> window_;
+    std::string localReason_;
 };
 
 }  // namespace kelv::app

@@ -77,10 +77,9 @@ std::unique_ptr<macros::X11InputSource> OpenDisplay(std::ostream& err) {
         Fail(err, "macro record needs an X11 display, and DISPLAY is not set");
         return nullptr;
     }
-    auto source = std::make_unique<macros::X11InputSource>();
+    auto source = std::make_unique<macros::X11InputSource>(display);
     if (!source->Usable()) {
-        Fail(err, "macro record needs an X11 display with XInput 2.2: " + source->Problem() +
-                      " at DISPLAY=" + display);
+        Fail(err, "macro record needs an X11 display with XInput 2.2: " + source->Problem());
         return nullptr;
     }
     return source;
@@ -202,7 +201,7 @@ int RunRecord(Session& session, const RecordArgs& args, std::ostream& out, std::
                                                 static_cast<int>(macros::kNameFieldSize)) +
                                  " of " + std::to_string(macros::kPackedAreaSize) + " bytes");
         default:
-            return Fail(err, "the X display delivers no input");
+            return Fail(err, "the X display delivers no input: " + source->Problem());
     }
     const std::string name = store.Name(slot);
     err << "recording macro " << text << " " << Quoted(name)

@@ -135,19 +135,23 @@ int RunPointerSet(Session& session, const SetArgs& a, std::ostream& out, std::os
     NoView view;
     const res::MapStringTable noTexts;
     settings::PointerSettingsPage page(desktop, view, noTexts);
-    if (desktop.Support() == settings::PointerSupport{})
-        return Fail(err,
-                    "the desktop's pointer settings cannot be reached (" + desktop.Name() + ")");
+    if (desktop.Support() == settings::PointerSupport{}) {
+        const std::string problem = desktop.Problem();
+        return Fail(err, "the desktop's pointer settings cannot be reached (" + desktop.Name() +
+                             (problem.empty() ? "" : ": " + problem) + ")");
+    }
     if (!page.Supported(name->bar))
         return Fail(err, desktop.Name() + " has no " + name->title + " setting");
     // As the window: the other two settings go again as the desktop has them now.
     page.RefreshMouseSystemParameterA();
     page.RefreshMouseSystemParameterB();
-    if (!page.Click(name->bar, a.step)) {
+    if (const settings::PointerResult clicked = page.Click(name->bar, a.step); !clicked) {
         if (page.BarState(name->bar).litSteps != a.step)
-            return Fail(err, desktop.Name() + " did not store the " + name->title);
-        return Fail(err, desktop.Name() + " stored the " + name->title +
-                             " but refused part of applying the pointer settings");
+            return Fail(
+                err, desktop.Name() + " did not store the " + name->title + ": " + clicked.reason);
+        return Fail(err,
+                    desktop.Name() + " stored the " + name->title +
+                        " but refused part of applying the pointer settings: " + clicked.reason);
     }
     // What the desktop has now, read back.
     page.RefreshMouseSystemParameterA();

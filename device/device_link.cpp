@@ -1,6 +1,7 @@
 #include "device/device_link.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kelv::device {
 
@@ -261,22 +262,28 @@ bool DeviceLink::ReFindDev() {
     return false;
 }
 
-bool DeviceLink::MouseDenied() {
+std::optional<std::string> DeviceLink::DeniedMouse() {
     for (const HidInterfaceInfo& row : port_.Describe()) {
         if (!row.openable && row.attributes.vendorId == ids_.vendorId &&
             row.attributes.productId == ids_.productId &&
             row.featureReportLength == kReportLength) {
-            return true;
+            // The listing keeps no reason; a second try gives it.
+            if (port_.Open(row.path)) continue;
+            const int error = port_.LastOpenError();
+            return error != 0 ? row.path + ": " + std::strerror(error) : row.path;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 void DeviceLink::NoticeDeniedMouse() {
-    if (!MouseDenied()) {
+    const std::optional<std::string> denied = DeniedMouse();
+    if (!denied) {
         lostNoticeShown_ = false;
     } else if (!lostNoticeShown_) {
-        DeviceLost();
+        // The notice names the node and why this user may not open it (a missing udev rule,
+        // another program holding it).
+        NoDeviceState(NoDeviceNotice() + "\r" + *denied);
     }
 }
 

@@ -248,8 +248,9 @@ class DeviceLink {
     // One piece write with the busy pop-up and the pause the mouse needs to store it.
     bool WritePiece(const Report& report);
     void DropHandles();
-    // An interface with the mouse's IDs and report length that does not open.
-    bool MouseDenied();
+    // An interface with the mouse's IDs and report length that does not open: its path and
+    // the system's reason.
+    std::optional<std::string> DeniedMouse();
     void NoticeDeniedMouse();
 
     HidPort& port_;

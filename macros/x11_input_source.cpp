@@ -1,6 +1,7 @@
 #include "macros/x11_input_source.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "io/xlib.h"
@@ -62,7 +63,7 @@ X11InputSource::X11InputSource(const std::string& display) {
     if (!x_) return;
     display_ = x_->XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (!display_) {
-        problem_ = "no X display";
+        problem_ = "cannot open the X display " + (display.empty() ? "named by DISPLAY" : display);
         return;
     }
     Adopt(*x_, display_);
@@ -71,10 +72,15 @@ X11InputSource::X11InputSource(const std::string& display) {
     int error = 0;
     int major = 2;
     int minor = 2;
-    if (!x_->XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error) ||
-        x_->XIQueryVersion(display_, &major, &minor) != Success || major < 2 ||
+    if (!x_->XQueryExtension(display_, "XInputExtension", &xiOpcode_, &event, &error)) {
+        problem_ = "the X display has no XInput extension";
+        return;
+    }
+    // The server answers with the version it has when that is older than the one asked for.
+    if (x_->XIQueryVersion(display_, &major, &minor) != Success || major < 2 ||
         (major == 2 && minor < 2)) {
-        problem_ = "no XInput 2.2 on the X display";
+        problem_ = "the X display has XInput " + std::to_string(major) + "." +
+                   std::to_string(minor) + ", not 2.2";
         return;
     }
     // Keeps XKB's copy of the keymap current when the layout changes.
@@ -113,6 +119,7 @@ bool X11InputSource::Select(bool on) {
 }
 
 bool X11InputSource::Start(InputSink& sink) {
+    if (lost_) problem_ = "the X display closed";
     if (!Usable() || lost_) return false;
     // What arrived before the start is not part of the recording.
     while (!lost_ && x_->XPending(display_) > 0) {
@@ -120,6 +127,7 @@ bool X11InputSource::Start(InputSink& sink) {
         x_->XNextEvent(display_, &event);
     }
     if (!Select(true)) {
+        problem_ = "the X display closed";
         ReportLost();
         return false;
     }
@@ -128,6 +136,7 @@ bool X11InputSource::Start(InputSink& sink) {
     char keymap[32] = {};
     x_->XQueryKeymap(display_, keymap);
     if (lost_) {
+        problem_ = "the X display closed";
         ReportLost();
         return false;
     }

@@ -27,7 +27,7 @@ class X11InputSource final : public InputSource {
     X11InputSource(const X11InputSource&) = delete;
     X11InputSource& operator=(const X11InputSource&) = delete;
 
-    // Connected, with XInput 2.2; otherwise Problem() says why.
+    // Connected, with XInput 2.2; otherwise Problem() says why (also after a Start that failed).
     bool Usable() const { return display_ != nullptr && problem_.empty(); }
     const std::string& Problem() const { return problem_; }
     // The connection's descriptor; -1 when there is none or it was lost.

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kelv::settings {
 
@@ -39,22 +40,41 @@ struct PointerSupport {
     bool operator==(const PointerSupport&) const = default;
 };
 
+// What a store or an apply came to: done, or why a supported value was not taken, in words for
+// the user ("<file>: Permission denied", "the session bus does not answer").
+struct PointerResult {
+    bool ok = true;
+    std::string reason;  // empty when done
+
+    static PointerResult Failed(std::string why) { return {false, std::move(why)}; }
+    explicit operator bool() const { return ok; }
+    // Both steps ran: the first failure is the one that explains.
+    PointerResult& operator&=(PointerResult later) {
+        if (ok && !later.ok) *this = std::move(later);
+        return *this;
+    }
+    bool operator==(const PointerResult&) const = default;
+};
+
 class DesktopPointerSettings {
   public:
     virtual ~DesktopPointerSettings() = default;
     // "gnome", "kde", "xfce", "x11" or "none".
     virtual std::string Name() const = 0;
     virtual PointerSupport Support() const = 0;
+    // Why nothing is supported (the display does not open, the schema is missing); empty when
+    // that is not known or the store is reachable.
+    virtual std::string Problem() const { return {}; }
     // The values as the user's store has them now. A value the store lacks, cannot be read, or
     // holds in a form that makes no sense is absent.
     virtual PointerValues Read() = 0;
-    // Stores the present values for good. Unsupported values are ignored. False when a
-    // supported value could not be stored.
-    virtual bool Store(const PointerValues& values) = 0;
+    // Stores the present values for good. Unsupported values are ignored. Failed, with the
+    // reason, when a supported value could not be stored.
+    virtual PointerResult Store(const PointerValues& values) = 0;
     // Makes the running desktop use the present values. A value that already reads as the one
-    // given is left exactly as it is, so re-applying what was read loses no precision. False
-    // when a supported value could not be applied.
-    virtual bool Apply(const PointerValues& values) = 0;
+    // given is left exactly as it is, so re-applying what was read loses no precision. Failed,
+    // with the reason, when a supported value could not be applied.
+    virtual PointerResult Apply(const PointerValues& values) = 0;
 };
 
 // A desktop whose settings cannot be reached: nothing supported, nothing read or written.
@@ -63,8 +83,13 @@ class NoDesktopPointer : public DesktopPointerSettings {
     std::string Name() const override { return "none"; }
     PointerSupport Support() const override { return {}; }
     PointerValues Read() override { return {}; }
-    bool Store(const PointerValues&) override { return false; }
-    bool Apply(const PointerValues&) override { return false; }
+    PointerResult Store(const PointerValues&) override { return Unreachable(); }
+    PointerResult Apply(const PointerValues&) override { return Unreachable(); }
+
+  private:
+    static PointerResult Unreachable() {
+        return PointerResult::Failed("no desktop's pointer settings can be reached");
+    }
 };
 
 // Libinput-style speed (-1..1) of a speed on the 1..20 scale, and back to the nearest speed.

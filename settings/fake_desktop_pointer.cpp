@@ -35,18 +35,18 @@ PointerValues FakeDesktopPointer::Read() {
     return v;
 }
 
-bool FakeDesktopPointer::Store(const PointerValues& values) {
+PointerResult FakeDesktopPointer::Store(const PointerValues& values) {
     storeCalls.push_back(values);
-    if (storeFails) return false;
+    if (storeFails) return PointerResult::Failed(storeFailure);
     Merge(stored, values, support);
-    return true;
+    return {};
 }
 
-bool FakeDesktopPointer::Apply(const PointerValues& values) {
+PointerResult FakeDesktopPointer::Apply(const PointerValues& values) {
     applyCalls.push_back(values);
-    if (applyFails) return false;
+    if (applyFails) return PointerResult::Failed(applyFailure);
     Merge(live, values, support);
-    return true;
+    return {};
 }
 
 }  // namespace kelv::settings

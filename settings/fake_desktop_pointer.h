@@ -1,6 +1,7 @@
 // A desktop held in memory, for tests and for trying the pages without touching the real one.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "settings/desktop_pointer.h"
@@ -15,8 +16,8 @@ class FakeDesktopPointer : public DesktopPointerSettings {
     std::string Name() const override { return "fake"; }
     PointerSupport Support() const override { return support; }
     PointerValues Read() override;
-    bool Store(const PointerValues& values) override;
-    bool Apply(const PointerValues& values) override;
+    PointerResult Store(const PointerValues& values) override;
+    PointerResult Apply(const PointerValues& values) override;
 
     PointerSupport support;
     PointerValues stored;  // the user's store
@@ -24,6 +25,8 @@ class FakeDesktopPointer : public DesktopPointerSettings {
     bool readable = true;  // false: the store cannot be opened
     bool storeFails = false;
     bool applyFails = false;
+    std::string storeFailure = "the store is read-only";  // the reason a failed store gives
+    std::string applyFailure = "the session refused it";
     std::vector<PointerValues> storeCalls;
     std::vector<PointerValues> applyCalls;
 };

@@ -1,6 +1,7 @@
 #include "settings/pointer_page.h"
 
 #include <algorithm>
+#include <string>
 
 namespace kelv::settings {
 namespace {
@@ -68,14 +69,19 @@ bool PointerSettingsPage::Supported(PointerBar bar) const {
 
 PointerBarState PointerSettingsPage::BarState(PointerBar bar) const {
     if (!Supported(bar)) {
-        const bool reachable = support_ != PointerSupport{};
+        if (support_ != PointerSupport{})
+            return {0, false, texts_->Text(kPointerUnavailableTextKey)};
+        const std::string problem = desktop_.Problem();
         return {0, false,
-                texts_->Text(reachable ? kPointerUnavailableTextKey : kPointerUnreachableTextKey)};
+                texts_->Text(kPointerUnreachableTextKey) +
+                    (problem.empty() ? "" : " (" + problem + ")")};
     }
     const int step = bar == PointerBar::Speed         ? state_.speedStep
                      : bar == PointerBar::DoubleClick ? state_.doubleClickStep
                                                       : state_.wheelStep;
-    return {step, true, {}};
+    const std::string& refused = refused_[static_cast<std::size_t>(bar)];
+    if (refused.empty()) return {step, true, {}};
+    return {step, true, texts_->Text(kPointerRefusedTextKey) + " " + refused};
 }
 
 void PointerSettingsPage::Show(PointerBar bar) {
@@ -100,27 +106,29 @@ void PointerSettingsPage::RefreshMouseSystemParameterB() {
     Show(PointerBar::Wheel);
 }
 
-bool PointerSettingsPage::ChangedMouseSystemParameterA() {
+PointerResult PointerSettingsPage::ChangedMouseSystemParameterA() {
     PointerValues v;
     v.speed = ValueOfStep(PointerBar::Speed, state_.speedStep);
     v.doubleClickTime = ValueOfStep(PointerBar::DoubleClick, state_.doubleClickStep);
-    if (!v.speed && !v.doubleClickTime) return true;
-    if (!desktop_.Store(v)) return false;
+    if (!v.speed && !v.doubleClickTime) return {};
+    PointerResult stored = desktop_.Store(v);
+    if (!stored) return stored;
     if (v.speed) state_.pointerSpeed = v.speed;
     if (v.doubleClickTime) state_.doubleClickTime = v.doubleClickTime;
-    return true;
+    return {};
 }
 
-bool PointerSettingsPage::ChangedMouseSystemParameterB() {
+PointerResult PointerSettingsPage::ChangedMouseSystemParameterB() {
     PointerValues v;
     v.wheelLines = ValueOfStep(PointerBar::Wheel, state_.wheelStep);
-    if (!v.wheelLines) return true;
-    if (!desktop_.Store(v)) return false;
+    if (!v.wheelLines) return {};
+    PointerResult stored = desktop_.Store(v);
+    if (!stored) return stored;
     state_.wheelLines = v.wheelLines;
-    return true;
+    return {};
 }
 
-bool PointerSettingsPage::ApplyToDesktop() {
+PointerResult PointerSettingsPage::ApplyToDesktop() {
     PointerValues v;
     v.speed = state_.pointerSpeed;
     v.threshold1 = state_.mouseThreshold1;
@@ -131,26 +139,29 @@ bool PointerSettingsPage::ApplyToDesktop() {
     return desktop_.Apply(v);
 }
 
-bool PointerSettingsPage::MseSpd_OnClick(int step) {
+PointerResult PointerSettingsPage::MseSpd_OnClick(int step) {
     return Click(PointerBar::Speed, step);
 }
-bool PointerSettingsPage::MseDbSpd_OnClick(int step) {
+PointerResult PointerSettingsPage::MseDbSpd_OnClick(int step) {
     return Click(PointerBar::DoubleClick, step);
 }
-bool PointerSettingsPage::MseScrSpd_OnClick(int step) {
+PointerResult PointerSettingsPage::MseScrSpd_OnClick(int step) {
     return Click(PointerBar::Wheel, step);
 }
 
-bool PointerSettingsPage::Click(PointerBar bar, int step) {
-    if (!Supported(bar) || !ValueOfStep(bar, step)) return false;
+PointerResult PointerSettingsPage::Click(PointerBar bar, int step) {
+    if (!Supported(bar)) return PointerResult::Failed(desktop_.Name() + " has no such setting");
+    if (!ValueOfStep(bar, step)) return PointerResult::Failed("no step " + std::to_string(step));
     const PointerPageState before = state_;
     int& barStep = bar == PointerBar::Speed         ? state_.speedStep
                    : bar == PointerBar::DoubleClick ? state_.doubleClickStep
                                                     : state_.wheelStep;
     barStep = step;
-    const bool storedA = ChangedMouseSystemParameterA();
-    const bool storedB = ChangedMouseSystemParameterB();
-    if (!(bar == PointerBar::Wheel ? storedB : storedA)) {
+    const PointerResult storedA = ChangedMouseSystemParameterA();
+    const PointerResult storedB = ChangedMouseSystemParameterB();
+    const bool wheel = bar == PointerBar::Wheel;
+    PointerResult result = wheel ? storedB : storedA;
+    if (!result) {
         // The desktop kept its value: so does the bar.
         barStep = bar == PointerBar::Speed         ? before.speedStep
                   : bar == PointerBar::DoubleClick ? before.doubleClickStep
@@ -159,9 +170,11 @@ bool PointerSettingsPage::Click(PointerBar bar, int step) {
         if (bar == PointerBar::DoubleClick) state_.doubleClickTime = before.doubleClickTime;
         if (bar == PointerBar::Wheel) state_.wheelLines = before.wheelLines;
     }
-    const bool applied = ApplyToDesktop();
+    result &= wheel ? storedA : storedB;
+    result &= ApplyToDesktop();
+    refused_[static_cast<std::size_t>(bar)] = result.reason;
     Show(bar);
-    return storedA && storedB && applied;
+    return result;
 }
 
 }  // namespace kelv::settings

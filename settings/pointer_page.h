@@ -30,6 +30,8 @@ int StepOfValue(PointerBar bar, int value);
 // setting, or none of its pointer settings can be reached at all.
 inline constexpr const char* kPointerUnavailableTextKey = "Str106";
 inline constexpr const char* kPointerUnreachableTextKey = "Str107";
+// ...and of a bar whose last click the desktop did not take; the reason follows it.
+inline constexpr const char* kPointerRefusedTextKey = "Str108";
 
 struct PointerBarState {
     int litSteps = 0;       // steps 1..litSteps are lit ("Bar1_E"), the rest unlit ("Bar1_D")
@@ -75,18 +77,19 @@ class PointerSettingsPage {
     void RefreshMouseSystemParameterA();
     // Reads the wheel lines; shows that bar.
     void RefreshMouseSystemParameterB();
-    // Store the bars' current steps; false when the desktop refused.
-    bool ChangedMouseSystemParameterA();
-    bool ChangedMouseSystemParameterB();
+    // Store the bars' current steps; failed, with the desktop's reason, when it refused.
+    PointerResult ChangedMouseSystemParameterA();
+    PointerResult ChangedMouseSystemParameterB();
 
     // A click on step 1..10 of a bar: the desktop stores and applies it together with the other
-    // two bars' values. Ignored (false) on a bar the desktop cannot change or a step out of
-    // range. When the desktop refuses to store it, the bar keeps its previous step. False when
-    // anything was refused.
-    bool MseSpd_OnClick(int step);
-    bool MseDbSpd_OnClick(int step);
-    bool MseScrSpd_OnClick(int step);
-    bool Click(PointerBar bar, int step);
+    // two bars' values. Ignored (failed) on a bar the desktop cannot change or a step out of
+    // range. When the desktop refuses to store it, the bar keeps its previous step. Failed when
+    // anything was refused, with the reason of the clicked bar's store first; until the bar's
+    // next click is taken, its hover text names that reason.
+    PointerResult MseSpd_OnClick(int step);
+    PointerResult MseDbSpd_OnClick(int step);
+    PointerResult MseScrSpd_OnClick(int step);
+    PointerResult Click(PointerBar bar, int step);
 
     bool Supported(PointerBar bar) const;
     PointerBarState BarState(PointerBar bar) const;
@@ -94,7 +97,7 @@ class PointerSettingsPage {
     const DesktopPointerSettings& Desktop() const { return desktop_; }
 
   private:
-    bool ApplyToDesktop();
+    PointerResult ApplyToDesktop();
     void Show(PointerBar bar);
 
     DesktopPointerSettings& desktop_;
@@ -102,6 +105,7 @@ class PointerSettingsPage {
     const res::StringTable* texts_;
     PointerSupport support_;
     PointerPageState state_;
+    std::array<std::string, 3> refused_;  // by bar: why its last click was not taken
 };
 
 }  // namespace kelv::settings

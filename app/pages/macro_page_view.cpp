@@ -355,6 +355,8 @@ void MacroPageView::ShowRecordNote() {
     note->setVisible(local);
     if (!local) return;
     note->setText(Q(context_.Texts().Text(RecordingInput::kLocalOnlyNotice)));
+    // Why it is so, as the system says it, for whoever asks.
+    note->setToolTip(input_ ? Q(input_->LocalReason()) : QString());
     // In the colour of the insert panel's option labels (the layout's colour F), a point
     // smaller than they are, as the insert list is.
     const QWidget* like = C("IB_InsertRecDelay");

@@ -21,27 +21,37 @@ LoadedFile LoadTextFile(const std::string& path) {
     if (!read.ok) {
         const bool missing = read.errorNumber == ENOENT || read.errorNumber == ENOTDIR;
         out.state = missing ? FileState::Missing : FileState::Unusable;
+        out.error = read.error;
         return out;
     }
     out.state = FileState::Unusable;
     const auto* text = reinterpret_cast<const char*>(read.bytes.data());
-    const Gio* g = LoadGio();
-    if (g && read.bytes.size() <= kMaxFileSize &&
-        g->g_utf8_validate_len(text, read.bytes.size(), nullptr)) {
+    std::string gioError;
+    const Gio* g = LoadGio(gioError);
+    if (!g) {
+        out.error = path + ": cannot check its text: " + gioError;
+    } else if (read.bytes.size() > kMaxFileSize) {
+        out.error = path + ": larger than " + std::to_string(kMaxFileSize >> 20) + " MiB";
+    } else if (!g->g_utf8_validate_len(text, read.bytes.size(), nullptr)) {
+        out.error = path + ": not UTF-8 text";
+    } else {
         out.state = FileState::Read;
         out.text.assign(text, read.bytes.size());
     }
     return out;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text) {
+PointerResult ReplaceFile(const std::string& path, const std::string& text) {
     // A desktop's first settings need their folders.
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (ec) return false;
+    if (ec) return PointerResult::Failed(parent.string() + ": " + ec.message());
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    return io::WriteFileAtomic(path, {bytes, text.size()}, {.newFileMode = 0600}).ok;
+    const io::WriteFileResult written =
+        io::WriteFileAtomic(path, {bytes, text.size()}, {.newFileMode = 0600});
+    if (!written.ok) return PointerResult::Failed(written.error);
+    return {};
 }
 
 }  // namespace kelv::settings

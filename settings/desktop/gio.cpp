@@ -45,4 +45,16 @@ const Gio* LoadGio() {
     return LoadGio(ignored);
 }
 
+std::string TakeErrorMessage(const Gio& g, GError* error) {
+    // GLib would name the stand-in address, which means nothing to the user.
+    if (SessionBusDisabled()) {
+        if (error) g.g_error_free(error);
+        return kNoSessionBusReason;
+    }
+    if (!error) return "no reason given";
+    std::string message = error->message && *error->message ? error->message : "no reason given";
+    g.g_error_free(error);
+    return message;
+}
+
 }  // namespace kelv::settings

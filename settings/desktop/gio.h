@@ -63,4 +63,9 @@ const Gio* LoadGio(std::string& error);
 // The same where the reason is not shown.
 const Gio* LoadGio();
 
+inline constexpr const char* kNoSessionBusReason = "no session bus runs";
+
+// The error's message, which GLib wrote for people, and the error freed; null gives a stand-in.
+std::string TakeErrorMessage(const Gio& g, GError* error);
+
 }  // namespace kelv::settings

@@ -33,8 +33,11 @@ bool GnomePointerSettings::SchemaInstalled() {
     return true;
 }
 
-GnomePointerSettings::GnomePointerSettings() : gio_(LoadGio()) {
+GnomePointerSettings::GnomePointerSettings() {
+    gio_ = LoadGio(problem_);
     GSettingsSchema* schema = gio_ ? LookUpSchema(*gio_) : nullptr;
+    if (gio_ && !schema)
+        problem_ = std::string("the GSettings schema ") + kSchema + " is not installed";
     if (!schema) return;
     settings_ = gio_->g_settings_new_full(schema, nullptr, nullptr);
     support_.speed = gio_->g_settings_schema_has_key(schema, "speed");
@@ -65,42 +68,51 @@ PointerValues GnomePointerSettings::Read() {
     return v;
 }
 
-bool GnomePointerSettings::Store(const PointerValues& values) {
-    if (!settings_) return false;
+PointerResult GnomePointerSettings::Store(const PointerValues& values) {
+    if (!settings_) return PointerResult::Failed(problem_);
     const PointerValues now = Read();
     // dconf commits through the session bus: without one a change is dropped after a warning of
     // its own on standard error, so none is attempted.
-    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    const bool noBus = bus && std::strcmp(bus, kNoSessionBus) == 0;
-    bool ok = true;
+    const bool noBus = SessionBusDisabled();
+    PointerResult ok;
     bool wrote = false;
     const auto write = [&] {
         wrote = true;
         return !noBus;
     };
+    // GSettings refuses a key that is locked down or a value out of its range.
+    const auto check = [&](gboolean set, const char* key) {
+        if (!set) ok &= PointerResult::Failed(std::string("GSettings refused ") + key);
+    };
     if (support_.speed && values.speed && values.speed != now.speed && write()) {
-        ok &= gio_->g_settings_set_double(settings_, "speed",
-                                          LibinputSpeedFromPointerSpeed(*values.speed)) != FALSE;
+        check(gio_->g_settings_set_double(settings_, "speed",
+                                          LibinputSpeedFromPointerSpeed(*values.speed)),
+              "speed");
     }
     if (support_.acceleration && values.acceleration &&
         (!now.acceleration || (*values.acceleration > 0) != (*now.acceleration > 0)) && write()) {
-        ok &= gio_->g_settings_set_string(settings_, "accel-profile",
-                                          *values.acceleration > 0 ? "adaptive" : "flat") != FALSE;
+        check(gio_->g_settings_set_string(settings_, "accel-profile",
+                                          *values.acceleration > 0 ? "adaptive" : "flat"),
+              "accel-profile");
     }
     if (support_.doubleClickTime && values.doubleClickTime &&
         values.doubleClickTime != now.doubleClickTime && write()) {
-        ok &= gio_->g_settings_set_int(settings_, "double-click", *values.doubleClickTime) != FALSE;
+        check(gio_->g_settings_set_int(settings_, "double-click", *values.doubleClickTime),
+              "double-click");
     }
     if (!wrote) return ok;
-    if (noBus) return false;
+    if (noBus) return PointerResult::Failed(std::string(kNoSessionBusReason) + " for dconf");
     // dconf writes asynchronously and drops a change it cannot commit (no session bus): only
     // what reads back after the flush was stored.
     gio_->g_settings_sync();
     const PointerValues after = Read();
-    if (support_.speed && values.speed && after.speed != values.speed) ok = false;
-    if (support_.doubleClickTime && values.doubleClickTime &&
-        after.doubleClickTime != values.doubleClickTime)
-        ok = false;
+    const auto kept = [&](bool supported, const std::optional<int>& want,
+                          const std::optional<int>& got, const char* key) {
+        if (supported && want && got != want)
+            ok &= PointerResult::Failed(std::string("dconf did not keep ") + key);
+    };
+    kept(support_.speed, values.speed, after.speed, "speed");
+    kept(support_.doubleClickTime, values.doubleClickTime, after.doubleClickTime, "double-click");
     return ok;
 }
 

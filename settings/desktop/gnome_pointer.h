@@ -2,6 +2,8 @@
 // daemon apply to the running session as soon as it changes. GNOME has no wheel-lines setting.
 #pragma once
 
+#include <string>
+
 #include "settings/desktop_pointer.h"
 
 struct _GSettings;
@@ -22,15 +24,17 @@ class GnomePointerSettings : public DesktopPointerSettings {
 
     std::string Name() const override { return "gnome"; }
     PointerSupport Support() const override { return support_; }
+    std::string Problem() const override { return settings_ ? std::string() : problem_; }
     PointerValues Read() override;
-    bool Store(const PointerValues& values) override;
+    PointerResult Store(const PointerValues& values) override;
     // The store is what the session applies.
-    bool Apply(const PointerValues& values) override { return Store(values); }
+    PointerResult Apply(const PointerValues& values) override { return Store(values); }
 
   private:
     const Gio* gio_ = nullptr;  // none when GIO cannot be loaded: nothing is supported
     _GSettings* settings_ = nullptr;
     PointerSupport support_;
+    std::string problem_;  // why nothing is supported
 };
 
 }  // namespace kelv::settings

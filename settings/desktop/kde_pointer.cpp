@@ -17,6 +17,7 @@ const kconfig::GroupPath kKdeGroup{"KDE"};
 const kconfig::GroupPath kMouseGroup{"Mouse"};
 constexpr const char* kX11SpeedKey = "XLbInptPointerAcceleration";
 constexpr const char* kWaylandSpeedKey = "PointerAcceleration";
+constexpr const char* kNoConfigHome = "neither XDG_CONFIG_HOME nor HOME is set";
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -84,22 +85,23 @@ class UserFile {
   public:
     UserFile(const KdeOptions& o, const std::string& name) : path_(o.configHome + "/" + name) {
         const LoadedFile loaded = LoadTextFile(path_);
-        usable_ = loaded.state != FileState::Unusable;
+        if (loaded.state == FileState::Unusable) unusable_ = loaded.error;
         file_.emplace(loaded.text);
     }
     const kconfig::File& File() const { return *file_; }
-    bool Set(const kconfig::GroupPath& group, const char* key, const std::string& value) {
-        if (!usable_) return false;
-        if (file_->Value(group, key) == value) return true;
-        if (!file_->Set(group, key, value)) return false;
+    PointerResult Set(const kconfig::GroupPath& group, const char* key, const std::string& value) {
+        if (!unusable_.empty()) return PointerResult::Failed(unusable_);
+        if (file_->Value(group, key) == value) return {};
+        if (!file_->Set(group, key, value))
+            return PointerResult::Failed(path_ + ": " + key + " is locked");
         changed_ = true;
-        return true;
+        return {};
     }
-    bool Save() { return !changed_ || ReplaceFile(path_, file_->Text()); }
+    PointerResult Save() { return changed_ ? ReplaceFile(path_, file_->Text()) : PointerResult{}; }
 
   private:
     std::string path_;
-    bool usable_ = false;
+    std::string unusable_;  // why the file can be neither read nor written
     bool changed_ = false;
     std::optional<kconfig::File> file_;
 };
@@ -128,6 +130,10 @@ PointerSupport KdePointerSettings::Support() const {
     return s;
 }
 
+std::string KdePointerSettings::Problem() const {
+    return options_.configHome.empty() ? kNoConfigHome : "";
+}
+
 PointerValues KdePointerSettings::Read() {
     PointerValues v;
     if (options_.configHome.empty()) return v;
@@ -153,10 +159,10 @@ PointerValues KdePointerSettings::Read() {
     return v;
 }
 
-bool KdePointerSettings::Store(const PointerValues& values) {
-    if (options_.configHome.empty()) return false;
+PointerResult KdePointerSettings::Store(const PointerValues& values) {
+    if (options_.configHome.empty()) return PointerResult::Failed(kNoConfigHome);
     const PointerValues now = Read();
-    bool ok = true;
+    PointerResult ok;
     if ((values.doubleClickTime && values.doubleClickTime != now.doubleClickTime) ||
         (values.wheelLines && values.wheelLines != now.wheelLines)) {
         UserFile globals(options_, "kdeglobals");
@@ -180,24 +186,29 @@ bool KdePointerSettings::Store(const PointerValues& values) {
     return ok;
 }
 
-bool KdePointerSettings::Apply(const PointerValues& values) {
-    bool ok = Store(values);
+PointerResult KdePointerSettings::Apply(const PointerValues& values) {
+    PointerResult ok = Store(values);
     ok &= NotifyKdeSettingsChanged();
     if (options_.live && values.speed) ok &= options_.live->Apply({.speed = values.speed});
     return ok;
 }
 
-bool NotifyKdeSettingsChanged() {
-    const Gio* g = LoadGio();
-    GDBusConnection* bus = g ? g->g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) : nullptr;
-    if (!bus) return false;
+PointerResult NotifyKdeSettingsChanged() {
+    std::string why;
+    const Gio* g = LoadGio(why);
+    if (!g) return PointerResult::Failed(why);
+    GError* error = nullptr;
+    GDBusConnection* bus = g->g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     // 3: settings changed; 0: the mouse settings.
-    bool ok = g->g_dbus_connection_emit_signal(bus, nullptr, "/KGlobalSettings",
-                                               "org.kde.KGlobalSettings", "notifyChange",
-                                               g->g_variant_new("(ii)", 3, 0), nullptr) != FALSE;
-    ok = ok && g->g_dbus_connection_flush_sync(bus, nullptr, nullptr) != FALSE;
-    g->g_object_unref(bus);
-    return ok;
+    const bool sent = bus &&
+                      g->g_dbus_connection_emit_signal(
+                          bus, nullptr, "/KGlobalSettings", "org.kde.KGlobalSettings",
+                          "notifyChange", g->g_variant_new("(ii)", 3, 0), &error) != FALSE &&
+                      g->g_dbus_connection_flush_sync(bus, nullptr, &error) != FALSE;
+    if (bus) g->g_object_unref(bus);
+    if (sent) return {};
+    return PointerResult::Failed("the session bus did not pass on the change: " +
+                                 TakeErrorMessage(*g, error));
 }
 
 }  // namespace kelv::settings

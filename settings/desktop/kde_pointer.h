@@ -30,18 +30,19 @@ class KdePointerSettings : public DesktopPointerSettings {
 
     std::string Name() const override { return "kde"; }
     PointerSupport Support() const override;
+    std::string Problem() const override;
     // A key no file has reads as Plasma's default (speed 10, 400 ms, 3 lines); a file that
     // exists but cannot be read, or is not text, gives nothing.
     PointerValues Read() override;
-    bool Store(const PointerValues& values) override;
+    PointerResult Store(const PointerValues& values) override;
     // Stores what differs, then tells the running programs to re-read.
-    bool Apply(const PointerValues& values) override;
+    PointerResult Apply(const PointerValues& values) override;
 
   private:
     KdeOptions options_;
 };
 
-// Sends notifyChange(3, 0) on /KGlobalSettings on the session bus; false without a bus.
-bool NotifyKdeSettingsChanged();
+// Sends notifyChange(3, 0) on /KGlobalSettings on the session bus; failed without a bus.
+PointerResult NotifyKdeSettingsChanged();
 
 }  // namespace kelv::settings

@@ -1,8 +1,8 @@
 #include "settings/desktop/pointer_backends.h"
 
-#include <cctype>
 #include <cstdlib>
 
+#include "resources/ascii.h"
 #include "settings/desktop/gio.h"
 #include "settings/desktop/gnome_pointer.h"
 #include "settings/desktop/kde_pointer.h"
@@ -12,12 +12,6 @@
 
 namespace kelv::settings {
 namespace {
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -40,7 +34,7 @@ DesktopSession DesktopSession::FromEnvironment() {
 }
 
 bool DesktopSession::IsWayland() const {
-    const std::string type = Lower(sessionType);
+    const std::string type = res::AsciiLower(sessionType);
     return type == "wayland" || (type != "x11" && !waylandDisplay.empty());
 }
 
@@ -49,7 +43,7 @@ PointerBackendKind ChoosePointerBackend(const DesktopSession& session,
     std::string_view rest = session.currentDesktop;
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
-        const std::string token = Lower(rest.substr(0, colon));
+        const std::string token = res::AsciiLower(rest.substr(0, colon));
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         std::optional<PointerBackendKind> kind;
         if (token == "gnome") kind = PointerBackendKind::Gnome;

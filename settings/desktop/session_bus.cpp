@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace kelv::settings {
@@ -20,6 +21,11 @@ bool SessionBusExists(const char* address, const char* runtimeDir, unsigned uid)
 bool SessionBusExists() {
     return SessionBusExists(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"),
                             static_cast<unsigned>(geteuid()));
+}
+
+bool SessionBusDisabled() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address && std::strcmp(address, kNoSessionBus) == 0;
 }
 
 bool NeverStartSessionBus() {

@@ -17,6 +17,9 @@ bool SessionBusExists();
 // bus fails at once instead of starting one.
 inline constexpr const char* kNoSessionBus = "disabled:";
 
+// Whether this process was given kNoSessionBus: a bus call's error then says no more than that.
+bool SessionBusDisabled();
+
 // When no session bus exists, sets DBUS_SESSION_BUS_ADDRESS to kNoSessionBus; true when it did.
 // Sets the environment, so call it before the process starts threads; later calls do nothing.
 bool NeverStartSessionBus();

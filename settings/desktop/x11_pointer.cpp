@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "io/xlib.h"
 
@@ -13,8 +14,9 @@ namespace {
 // X reports errors asynchronously through one process-wide handler: catch them around a request
 // and its round trip.
 int g_errors = 0;
-int CountError(Display*, XErrorEvent*) {
-    ++g_errors;
+int g_firstError = 0;  // its error code
+int CountError(Display*, XErrorEvent* error) {
+    if (g_errors++ == 0) g_firstError = error->error_code;
     return 0;
 }
 
@@ -25,10 +27,12 @@ class ErrorTrap {
         g_errors = 0;
     }
     ~ErrorTrap() { x_.XSetErrorHandler(previous_); }
-    // Waits for the server's answer to everything sent; true when none failed.
-    bool Ok() {
+    // Waits for the server's answer to everything sent; failed with the first error's code.
+    PointerResult Result() {
         x_.XSync(display_, False);
-        return g_errors == 0;
+        if (g_errors == 0) return {};
+        return PointerResult::Failed("the X server refused the change (X error " +
+                                     std::to_string(g_firstError) + ")");
     }
 
   private:
@@ -68,11 +72,13 @@ int AccelerationNumerator(int level) {
 }
 
 X11PointerSettings::X11PointerSettings(const std::string& display) {
-    std::string unavailable;
-    x_ = io::LoadXlib(unavailable);
+    x_ = io::LoadXlib(problem_);
     if (!x_) return;
     display_ = x_->XOpenDisplay(display.empty() ? nullptr : display.c_str());
-    if (!display_) return;
+    if (!display_) {
+        problem_ = "cannot open the X display " + (display.empty() ? "named by DISPLAY" : display);
+        return;
+    }
     int opcode = 0;
     int event = 0;
     int error = 0;
@@ -142,11 +148,11 @@ PointerValues X11PointerSettings::Read() {
     return v;
 }
 
-bool X11PointerSettings::Apply(const PointerValues& values) {
-    if (!display_) return false;
+PointerResult X11PointerSettings::Apply(const PointerValues& values) {
+    if (!display_) return PointerResult::Failed(problem_);
     if ((values.threshold1 && *values.threshold1 < 0) ||
         (values.acceleration && *values.acceleration < 0))
-        return false;
+        return PointerResult::Failed("a negative acceleration or threshold");
     ErrorTrap trap(*x_, display_);
     int num = 0;
     int den = 0;
@@ -169,7 +175,7 @@ bool X11PointerSettings::Apply(const PointerValues& values) {
                                  reinterpret_cast<unsigned char*>(&item), 1);
         }
     }
-    return trap.Ok();
+    return trap.Result();
 }
 
 }  // namespace kelv::settings

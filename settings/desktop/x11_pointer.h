@@ -30,16 +30,18 @@ class X11PointerSettings : public DesktopPointerSettings {
 
     std::string Name() const override { return "x11"; }
     PointerSupport Support() const override;
+    std::string Problem() const override { return problem_; }
     PointerValues Read() override;
     // Nothing outlives the X session: storing is applying.
-    bool Store(const PointerValues& values) override { return Apply(values); }
-    bool Apply(const PointerValues& values) override;
+    PointerResult Store(const PointerValues& values) override { return Apply(values); }
+    PointerResult Apply(const PointerValues& values) override;
 
   private:
     std::vector<int> LibinputDevices() const;
 
     const io::Xlib* x_ = nullptr;  // none when libX11 or libXi cannot be loaded
     _XDisplay* display_ = nullptr;
+    std::string problem_;  // why there is no display
     bool hasXInput2_ = false;
     unsigned long speedAtom_ = 0;  // "libinput Accel Speed", 0 when no device ever had it
     unsigned long floatAtom_ = 0;

@@ -12,29 +12,36 @@ namespace {
 constexpr int kCallTimeoutMs = 3000;
 constexpr int kDefaultDoubleClick = 400;
 
-// One call to org.xfce.Xfconf; the reply, or nullptr on any failure, with the D-Bus error's name
-// where asked. The service is started on demand by the bus.
+// What a failed call said: the D-Bus error's name and GLib's message.
+struct CallError {
+    std::string name;
+    std::string message;
+};
+
+// One call to org.xfce.Xfconf; the reply, or nullptr on any failure, with the error where asked.
+// The service is started on demand by the bus.
 GVariant* Call(const Gio& g, const char* method, GVariant* args, const GVariantType* reply,
-               std::string* errorName = nullptr) {
-    GDBusConnection* bus = g.g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) {
-        if (args) g.g_variant_unref(g.g_variant_ref_sink(args));
-        return nullptr;
-    }
+               CallError* failure = nullptr) {
     GError* error = nullptr;
-    GVariant* result = g.g_dbus_connection_call_sync(
-        bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, args, reply,
-        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
-    if (error) {
-        if (errorName) {
-            gchar* name = g.g_dbus_error_get_remote_error(error);
-            *errorName = name ? name : "";
-            g.g_free(name);
-        }
-        g.g_error_free(error);
+    GDBusConnection* bus = g.g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GVariant* result = nullptr;
+    if (bus) {
+        result = g.g_dbus_connection_call_sync(
+            bus, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, args, reply,
+            G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+        g.g_object_unref(bus);
+    } else if (args) {
+        g.g_variant_unref(g.g_variant_ref_sink(args));
     }
-    g.g_object_unref(bus);
-    return result;
+    if (result) return result;
+    if (failure && error) {
+        gchar* name = g.g_dbus_error_get_remote_error(error);
+        failure->name = name ? name : "";
+        g.g_free(name);
+    }
+    const std::string message = TakeErrorMessage(g, error);
+    if (failure) failure->message = message;
+    return nullptr;
 }
 
 std::optional<double> NumberOf(const Gio& g, GVariant* v) {
@@ -49,10 +56,10 @@ std::optional<double> NumberOf(const Gio& g, GVariant* v) {
 // Every "/<device>/Acceleration" of the pointers channel with its value. Absent when the
 // service does not answer; empty when the channel has none.
 std::optional<std::vector<std::pair<std::string, std::optional<double>>>> StoredAccelerations(
-    const Gio& g) {
+    const Gio& g, CallError* failure = nullptr) {
     // A channel that does not exist yet answers with no properties.
     GVariant* reply = Call(g, "GetAllProperties", g.g_variant_new("(ss)", "pointers", "/"),
-                           g.g_variant_type_checked_("(a{sv})"));
+                           g.g_variant_type_checked_("(a{sv})"), failure);
     if (!reply) return std::nullopt;
     std::vector<std::pair<std::string, std::optional<double>>> found;
     GVariantIter* iter = nullptr;
@@ -72,12 +79,17 @@ std::optional<std::vector<std::pair<std::string, std::optional<double>>>> Stored
     return found;
 }
 
-bool SetProperty(const Gio& g, const char* channel, const std::string& property, GVariant* value) {
+PointerResult SetProperty(const Gio& g, const char* channel, const std::string& property,
+                          GVariant* value) {
+    CallError error;
     GVariant* reply =
-        Call(g, "SetProperty", g.g_variant_new("(ssv)", channel, property.c_str(), value), nullptr);
-    if (!reply) return false;
+        Call(g, "SetProperty", g.g_variant_new("(ssv)", channel, property.c_str(), value), nullptr,
+             &error);
+    if (!reply)
+        return PointerResult::Failed("xfconf did not set " + std::string(channel) + " " + property +
+                                     ": " + error.message);
     g.g_variant_unref(reply);
-    return true;
+    return {};
 }
 
 int SpeedOfAcceleration(double a) {
@@ -127,7 +139,7 @@ PointerValues XfcePointerSettings::Read() {
     const Gio* gio = LoadGio();
     if (!gio) return v;
     const Gio& g = *gio;
-    std::string error;
+    CallError error;
     GVariant* reply =
         Call(g, "GetProperty", g.g_variant_new("(ss)", "xsettings", "/Net/DoubleClickTime"),
              g.g_variant_type_checked_("(v)"), &error);
@@ -139,7 +151,7 @@ PointerValues XfcePointerSettings::Read() {
             v.doubleClickTime = static_cast<int>(*ms);
         g.g_variant_unref(value);
         g.g_variant_unref(reply);
-    } else if (error == "org.xfce.Xfconf.Error.PropertyNotFound") {
+    } else if (error.name == "org.xfce.Xfconf.Error.PropertyNotFound") {
         v.doubleClickTime = kDefaultDoubleClick;  // not set: the toolkits' default
     }
     if (const auto stored = StoredAccelerations(g)) {
@@ -160,23 +172,27 @@ PointerValues XfcePointerSettings::Read() {
     return v;
 }
 
-bool XfcePointerSettings::Store(const PointerValues& values) {
-    const Gio* gio = LoadGio();
-    if (!gio) return false;
+PointerResult XfcePointerSettings::Store(const PointerValues& values) {
+    std::string why;
+    const Gio* gio = LoadGio(why);
+    if (!gio) return PointerResult::Failed(why);
     const Gio& g = *gio;
     const PointerValues now = Read();
-    bool ok = true;
+    PointerResult ok;
     if (values.doubleClickTime && values.doubleClickTime != now.doubleClickTime)
         ok &= SetProperty(g, "xsettings", "/Net/DoubleClickTime",
                           g.g_variant_new_int32(*values.doubleClickTime));
     if (values.speed && values.speed != now.speed) {
         std::vector<std::string> devices = devices_;
-        const auto stored = StoredAccelerations(g);
-        if (!stored) return false;
+        CallError error;
+        const auto stored = StoredAccelerations(g, &error);
+        if (!stored)
+            return PointerResult::Failed("xfconf did not list the pointers channel: " +
+                                         error.message);
         for (const auto& entry : *stored)
             if (std::find(devices.begin(), devices.end(), entry.first) == devices.end())
                 devices.push_back(entry.first);
-        if (devices.empty()) return false;  // no device to give it to
+        if (devices.empty()) return PointerResult::Failed("no pointer device to give the speed to");
         const double acceleration = *values.speed / 2.0;
         for (const std::string& device : devices)
             ok &= SetProperty(g, "pointers", "/" + device + "/Acceleration",

@@ -24,9 +24,9 @@ class XfcePointerSettings : public DesktopPointerSettings {
     PointerSupport Support() const override;
     // Devices without a stored acceleration run at the neutral speed (10).
     PointerValues Read() override;
-    bool Store(const PointerValues& values) override;
+    PointerResult Store(const PointerValues& values) override;
     // The channels are what the session applies.
-    bool Apply(const PointerValues& values) override { return Store(values); }
+    PointerResult Apply(const PointerValues& values) override { return Store(values); }
 
   private:
     std::vector<std::string> devices_;  // as xfconf names them

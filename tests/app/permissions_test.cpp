@@ -1,4 +1,7 @@
 // The window with the mouse's node there but not to be opened by this user (no udev rule).
+#include <cerrno>
+#include <cstring>
+
 #include "window_fixture.h"
 
 namespace kelv::app {
@@ -14,7 +17,10 @@ TEST_F(WindowTest, AMouseThatMayNotBeOpenedGetsTheNoDeviceNoticeOnce) {
     Window();
     for (int tick = 0; tick < 3; ++tick) Tick();
     EXPECT_FALSE(Window().Link().Connected());
-    EXPECT_EQ(prompt.messages, std::vector<QString>{T(1, "Str100") + "\r" + T(1, "Str101")});
+    // The notice names the node and why it does not open.
+    EXPECT_EQ(prompt.messages,
+              std::vector<QString>{T(1, "Str100") + "\r" + T(1, "Str101") + "\rvirtual:other/" +
+                                   QString::number(node) + ": " + std::strerror(EACCES)});
     EXPECT_TRUE(Window().State().deviceLostView);
     EXPECT_EQ(VisibleGroup(), 1);
     EXPECT_TRUE(Shown("Disable"));

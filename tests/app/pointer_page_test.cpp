@@ -98,6 +98,26 @@ TEST_F(PointerPageTest, ClickOnAStepChangesTheDesktopAndNothingInTheMouse) {
     EXPECT_TRUE(desktop.applyCalls.empty());
 }
 
+TEST_F(PointerPageTest, AClickTheDesktopRefusesSaysWhyOnHoverUntilOneIsTaken) {
+    Window();
+    desktop.storeFails = true;
+    Click("Img_Spd9");
+    EXPECT_EQ(Bar("Spd"), "EEEEEEDDDD");
+    const QString why = test::T(3, "Str108") + " the store is read-only";
+    for (const char* control : {"Img_Spd1", "Img_Spd9", "lbl_Spd4"})
+        EXPECT_EQ(Hover(control), why) << control;
+    EXPECT_TRUE(Hover("Img_ScrSpd1").isEmpty());
+    // In the language switched to, with the system's words as they were.
+    Window().LanguageSwitch(1);
+    EXPECT_EQ(Hover("Img_Spd1"), test::T(1, "Str108") + " the store is read-only");
+    EXPECT_FALSE(test::T(1, "Str108").isEmpty());
+
+    desktop.storeFails = false;
+    Click("Img_Spd9");
+    EXPECT_EQ(Bar("Spd"), "EEEEEEEEED");
+    EXPECT_TRUE(Hover("Img_Spd1").isEmpty());
+}
+
 TEST_F(PointerPageTest, BarsTheDesktopCannotChangeStayUnlitAndSaySoOnHover) {
     struct Case {
         const char* name;

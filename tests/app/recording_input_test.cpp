@@ -97,6 +97,7 @@ TEST(RecordingInputChoice, OffX11TheWindowsOwnEventsAndTheNotice) {
     RecordingInput input(&window);
     EXPECT_EQ(input.Backend(), "window");
     EXPECT_FALSE(input.Global());
+    EXPECT_EQ(input.LocalReason(), "the window is not on an X11 display (offscreen)");
     for (int language = 1; language <= 3; ++language) {
         EXPECT_FALSE(
             res::LoadLanguageTable(language).Text(RecordingInput::kLocalOnlyNotice).empty())

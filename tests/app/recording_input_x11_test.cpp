@@ -24,6 +24,7 @@ TEST(RecordingInputOnX11, RawEventsReachTheSessionThroughTheEventLoop) {
     RecordingInput input(&window);
     ASSERT_EQ(input.Backend(), "x11");
     EXPECT_TRUE(input.Global());
+    EXPECT_EQ(input.LocalReason(), "");
 
     QWidget other;  // the focus is elsewhere
     other.show();

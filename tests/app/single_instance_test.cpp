@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/io/test_support.h"
+
 namespace kelv::app {
 namespace {
 
@@ -66,11 +68,8 @@ class SingleInstanceTest : public ::testing::Test {
     }
     // Runs `body` in a child that has become another user; its exit status.
     static int AsOtherUser(const std::function<int()>& body) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(99);
-            ::_exit(body());
-        }
+        const pid_t child = io::testing::ForkWithoutRoot(kOtherUser);
+        if (child == 0) ::_exit(body());
         int raw = 0;
         ProcessUntil([&] { return ::waitpid(child, &raw, WNOHANG) == child; });
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -235,9 +234,8 @@ TEST_F(SingleInstanceTest, AnotherUserCannotTakeOverNorPileUpDescriptors) {
     fs::remove(path + ".lock");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
+    const pid_t holder = io::testing::ForkWithoutRoot(kOtherUser);
     if (holder == 0) {
-        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) ::_exit(99);
         const int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
         ::flock(lock, LOCK_EX);
         ::unlink(path.c_str());

@@ -21,6 +21,7 @@
 #include "config/file_io.h"
 #include "tests/device/sysfs_fixture.h"
 #include "tests/device/test_support.h"
+#include "tests/io/test_support.h"
 
 namespace kelv::cli {
 namespace {
@@ -70,10 +71,9 @@ class FileErrors : public ::testing::Test {
                                     bool virtualMouse = true) const {
         int pipeFds[2];
         EXPECT_EQ(::pipe(pipeFds), 0);
-        const pid_t child = ::fork();
+        const pid_t child = io::testing::ForkWithoutRoot();
         if (child == 0) {
             ::close(pipeFds[0]);
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
             // Standard input as given: opened without waiting, as a shell's redirection would.
             const int in = ::open(input.c_str(), O_RDONLY | O_NONBLOCK);
             if (in < 0 || ::fcntl(in, F_SETFL, 0) != 0 || ::dup2(in, 0) != 0) ::_exit(97);

@@ -22,6 +22,22 @@ struct Process {
     std::vector<std::string> log;  // the virtual mouse's report log, one report a line
 };
 
+// What a run printed, and which of its reports reached the mouse.
+struct Result {
+    int status = -1;
+    std::string out, err;
+    std::vector<std::string> writes;  // the reports sent that the run was asked to keep
+};
+
+// A command line and what it must come to: its status, the reports it sends, and part of its
+// output (status 0) or of its one-line error.
+struct CommandCase {
+    std::string args;
+    int status;
+    std::vector<std::string> writes;
+    std::string says;
+};
+
 class KelvctlProcess : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -57,10 +73,42 @@ class KelvctlProcess : public ::testing::Test {
     // direction mark.
     static std::vector<std::string> Sent(const std::vector<std::string>& log,
                                          const std::string& prefix) {
+        return Sent(log, std::vector<std::string>{prefix});
+    }
+    // ...with any of `prefixes`, in the order they were sent.
+    static std::vector<std::string> Sent(const std::vector<std::string>& log,
+                                         const std::vector<std::string>& prefixes) {
         std::vector<std::string> sent;
         for (const std::string& l : log)
-            if (l.starts_with(prefix)) sent.push_back(l.substr(2));
+            for (const std::string& prefix : prefixes)
+                if (l.starts_with(prefix)) {
+                    sent.push_back(l.substr(2));
+                    break;
+                }
         return sent;
+    }
+    // Launch, keeping the reports sent that begin with any of `prefixes`.
+    Result RunSending(const std::string& args, const std::vector<std::string>& prefixes,
+                      const std::string& mouse = "--virtual-mouse") {
+        Process p = Launch(args, mouse);
+        return {p.status, std::move(p.out), std::move(p.err), Sent(p.log, prefixes)};
+    }
+    static bool OneLine(const std::string& text) {
+        return !text.empty() && text.find('\n') == text.size() - 1;
+    }
+    // Each case in turn, on the same mouse, keeping the reports that begin with `prefix`.
+    void ExpectCases(const std::vector<CommandCase>& cases, const std::string& prefix) {
+        for (const CommandCase& c : cases) {
+            const Result r = RunSending(c.args, {prefix});
+            EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+            EXPECT_EQ(r.writes, c.writes) << c.args;
+            const std::string& said = c.status == 0 ? r.out : r.err;
+            EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
+            if (c.status != 0) {
+                EXPECT_TRUE(r.err.starts_with("kelvctl: ")) << r.err;
+                EXPECT_TRUE(OneLine(r.err)) << "one line: " << r.err;
+            }
+        }
     }
 
     std::filesystem::path dir;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "device/hidraw_port.h"
 #include "tests/device/descriptor_fixtures.h"
@@ -63,11 +64,16 @@ TEST(Hidraw, AMouseThatMayNotBeOpenedGetsTheNoDeviceNoticeOnce) {
         rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"].openable = false;
         rig.kernel.nodes[rig.tree.Dev() + "/hidraw0"].openable = keyboardOpens;
         rig.kernel.nodes[rig.tree.Dev() + "/hidraw1"].openable = false;
-        const std::string notice =
+        const std::string plain =
             "No Device Found\rPlease check your device is attached to USB port";
+        // Where the presence tick finds the node refused, the notice says which and why; a
+        // search that followed a rise of the count says no more than the plain notice.
+        const std::string denied =
+            plain + "\r" + rig.tree.Dev() + "/hidraw2: " + std::strerror(EACCES);
+        const std::string first = keyboardOpens ? plain : denied;
         for (int tick = 0; tick < 3; ++tick) rig.link.DevTimerTimer();
         EXPECT_FALSE(rig.link.Connected());
-        EXPECT_EQ(rig.host.messages, std::vector<std::string>{notice});
+        EXPECT_EQ(rig.host.messages, std::vector<std::string>{first});
 
         rig.kernel.nodes.erase(rig.tree.Dev() + "/hidraw2");  // unplugged
         std::filesystem::remove_all(rig.tree.Sysfs() + "/class/hidraw/hidraw2");
@@ -78,7 +84,7 @@ TEST(Hidraw, AMouseThatMayNotBeOpenedGetsTheNoDeviceNoticeOnce) {
         rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"] = {kVendor, kProduct, false, &rig.mouse};
         rig.link.DevTimerTimer();
         rig.link.DevTimerTimer();
-        EXPECT_EQ(rig.host.messages, (std::vector<std::string>{notice, notice}));
+        EXPECT_EQ(rig.host.messages, (std::vector<std::string>{first, denied}));
 
         // With the rule in place it opens: found and read, no further notice.
         rig.kernel.nodes[rig.tree.Dev() + "/hidraw2"].openable = true;

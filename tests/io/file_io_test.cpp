@@ -20,6 +20,8 @@
 #include <map>
 #include <random>
 
+#include "tests/io/test_support.h"
+
 namespace kelv::io {
 namespace {
 
@@ -248,18 +250,11 @@ TEST_F(FileIoTest, AFileWithoutWritePermissionIsNotReplaced) {
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
 
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        const WriteFileResult r = WriteFileAtomic(path, Bytes(30, 5));
-        const bool expected = !r.ok && r.error == path.string() + ": " + std::strerror(EACCES);
-        ::_exit(expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::ExitStatusWithoutRoot([&] {
+                  const WriteFileResult r = WriteFileAtomic(path, Bytes(30, 5));
+                  return !r.ok && r.error == path.string() + ": " + std::strerror(EACCES) ? 0 : 1;
+              }),
+              0);
     EXPECT_EQ(ReadFile(path, kAll).bytes, old);
     EXPECT_EQ(EntryCount(), 1u);
 }
@@ -269,19 +264,14 @@ TEST_F(FileIoTest, AFileWithoutReadPermissionIsReportedNotRead) {
     const fs::path path = dir / "secret.bin";
     ASSERT_TRUE(WriteFileAtomic(path, Bytes(20, 4)).ok);
     ASSERT_EQ(::chmod(path.c_str(), 0000), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-        const ReadFileResult r = ReadFile(path, kAll);
-        const bool expected =
-            !r.ok && r.bytes.empty() && r.error == path.string() + ": " + std::strerror(EACCES);
-        ::_exit(expected ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::ExitStatusWithoutRoot([&] {
+                  const ReadFileResult r = ReadFile(path, kAll);
+                  return !r.ok && r.bytes.empty() &&
+                                 r.error == path.string() + ": " + std::strerror(EACCES)
+                             ? 0
+                             : 1;
+              }),
+              0);
 }
 
 // A process writing a profile-sized file over and over, killed at a random moment, many

@@ -15,29 +15,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-    std::vector<std::string> writes;  // the profile piece writes the mouse received
-};
+using cli::test::Result;
 
 class SetButtonCli : public cli::test::KelvctlProcess {
   protected:
     // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
-    Result Run(const std::string& args) {
-        const cli::test::Process p = Launch(args);
-        return {p.status, p.out, p.err, Sent(p.log, "> 40 05 01 ")};
-    }
+    // Profile piece writes are kept.
+    Result Run(const std::string& args) { return RunSending(args, {kProfilePieces}); }
+    static constexpr const char* kProfilePieces = "> 40 05 01 ";
 };
 
 TEST_F(SetButtonCli, TheWindowsRulesFromTheCommandLine) {
-    struct Case {
-        const char* args;
-        int status;
-        std::vector<std::string> writes;
-        const char* says;  // part of the output (status 0) or of the one-line error
-    };
-    const Case cases[] = {
+    const std::vector<cli::test::CommandCase> cases = {
         {"set button 3 'middle key'",
          0,
          {"40 05 01 08 01 04 00 00"},
@@ -60,17 +49,7 @@ TEST_F(SetButtonCli, TheWindowsRulesFromTheCommandLine) {
         {"set button 4 A+B+C", 2, {}, "at most two keys"},
         {"set button 4 frobnicate", 2, {}, "kelvctl functions"},
     };
-    for (const Case& c : cases) {
-        const Result r = Run(c.args);
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-        EXPECT_EQ(r.writes, c.writes) << c.args;
-        const std::string& said = c.status == 0 ? r.out : r.err;
-        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
-        if (c.status != 0) {
-            EXPECT_TRUE(r.err.starts_with("kelvctl: ")) << r.err;
-            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-        }
-    }
+    ExpectCases(cases, kProfilePieces);
     const Result dump = Run("dump --json");
     ASSERT_EQ(dump.status, 0);
     EXPECT_NE(dump.out.find("{\"button\": 3, \"code\": \"01040000\", \"name\": \"Middle Key\"}"),

@@ -17,20 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-    int writes;  // section pieces and memory writes the mouse received
-};
+using cli::test::Result;
 
 class MacroCli : public cli::test::KelvctlProcess {
   protected:
     // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
-    Result Run(const std::string& args) {
-        const cli::test::Process p = Launch(args);
-        return {p.status, p.out, p.err,
-                static_cast<int>(Sent(p.log, "> 40 05 ").size() + Sent(p.log, "> 40 07 ").size())};
-    }
+    // Section pieces and memory writes are kept.
+    Result Run(const std::string& args) { return RunSending(args, {"> 40 05 ", "> 40 07 "}); }
     std::string Show(int slot) { return Run("macro show " + std::to_string(slot)).out; }
     // The code of a button as `dump` prints it.
     std::string Button(int profile, int button) {
@@ -136,7 +129,7 @@ TEST_F(MacroCli, RefusalsSayWhyAndSendNothing) {
         const Result r = Run(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(r.writes, 0);
+        EXPECT_EQ(r.writes.size(), 0u);
         if (!before.empty()) {
             EXPECT_EQ(Slurp(Path("mouse.vm")), before);
         }

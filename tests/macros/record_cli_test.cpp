@@ -138,7 +138,7 @@ TEST_F(RecordCli, RefusedWithoutAnX11DisplayOrWithBadArguments) {
         {"-u DISPLAY", "macro record 1",
          "macro record needs an X11 display, and DISPLAY is not set"},
         {"DISPLAY=:4711", "macro record 1",
-         "macro record needs an X11 display with XInput 2.2: no X display at DISPLAY=:4711"},
+         "macro record needs an X11 display with XInput 2.2: cannot open the X display :4711"},
         {"WAYLAND_DISPLAY=wayland-0", "macro record 1", "a Wayland session shows no program"},
         {"", "macro record 1 --delays fixed=0", "--delays fixed=MS takes 1 to 65535", 2},
         {"", "macro record 1 --delays some", "--delays is recorded, fixed=MS or none", 2},

@@ -123,12 +123,13 @@ TEST_F(X11Input, AClosedDisplayStopsTheRecordingAndKeepsItsLines) {
     MacroScript after;
     RecordingSession again(*source_, after, RecordingKeyTables(), {DelayMode::Kind::kNone});
     EXPECT_FALSE(again.Start());
+    EXPECT_EQ(source_->Problem(), "the X display closed");
 }
 
 TEST(X11InputWithoutServer, IsNotUsableAndRefusesToStart) {
     X11InputSource source(":9999");  // nothing listens there
     EXPECT_FALSE(source.Usable());
-    EXPECT_FALSE(source.Problem().empty());
+    EXPECT_EQ(source.Problem(), "cannot open the X display :9999");
     EXPECT_EQ(source.Fd(), -1);
     source.Drain();
     MacroScript script;

@@ -2,6 +2,7 @@
 // with the gsettings tool as another process would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -75,9 +76,11 @@ TEST(GnomePointerWithoutBus, StoreThatIsLostReportsFailure) {
             ::unsetenv("DISPLAY");
             ::unsetenv("GSETTINGS_BACKEND");
             GnomePointerSettings gnome;
-            std::exit(gnome.Store({.doubleClickTime = 555}) ? 1 : 0);
+            const PointerResult stored = gnome.Store({.doubleClickTime = 555});
+            std::fprintf(stderr, "reason: %s\n", stored.reason.c_str());
+            std::exit(stored ? 1 : 0);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "reason: dconf did not keep double-click");
 }
 
 }  // namespace

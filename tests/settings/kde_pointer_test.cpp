@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "settings/desktop/kde_pointer.h"
@@ -108,19 +110,22 @@ TEST_F(KdePointerTest, BadFilesAndValuesAreNeitherReadNorOverwritten) {
         const char* name;
         std::string globals;  // empty: a folder where the file should be
         PointerValues read;
-        bool stores;
+        std::string refusal;  // what the failed store says after the file's path; empty: stored
     };
     const Case cases[] = {
-        {"not UTF-8 text", "[KDE]\nWheelScrollLines=4\n\xff\xfe\n", {.speed = 10}, false},
-        {"a folder", "", {.speed = 10}, false},
+        {"not UTF-8 text",
+         "[KDE]\nWheelScrollLines=4\n\xff\xfe\n",
+         {.speed = 10},
+         "kdeglobals: not UTF-8 text"},
+        {"a folder", "", {.speed = 10}, "kdeglobals: " + std::string(std::strerror(EISDIR))},
         {"values of the wrong type",
          "[KDE]\nDoubleClickInterval=fast\nWheelScrollLines=-2\n",
          {.speed = 10},
-         true},
+         ""},
         {"immutable keys",
          "[KDE]\nDoubleClickInterval[$i]=500\nWheelScrollLines[$i]=4\n",
          {.speed = 10, .doubleClickTime = 500, .wheelLines = 4},
-         false},
+         "kdeglobals: DoubleClickInterval is locked"},
     };
     for (const Case& c : cases) {
         fs::remove_all(home + "/kdeglobals");
@@ -129,8 +134,10 @@ TEST_F(KdePointerTest, BadFilesAndValuesAreNeitherReadNorOverwritten) {
         else
             WriteAll(home + "/kdeglobals", c.globals);
         EXPECT_EQ(Make().Read(), c.read) << c.name;
-        EXPECT_EQ(Make().Store({.doubleClickTime = 900, .wheelLines = 1}), c.stores) << c.name;
-        if (!c.stores && !c.globals.empty()) {
+        const PointerResult stored = Make().Store({.doubleClickTime = 900, .wheelLines = 1});
+        EXPECT_EQ(stored.ok, c.refusal.empty()) << c.name;
+        EXPECT_EQ(stored.reason, c.refusal.empty() ? "" : home + "/" + c.refusal) << c.name;
+        if (!stored && !c.globals.empty()) {
             EXPECT_EQ(ReadAll(home + "/kdeglobals"), c.globals) << c.name;
         }
     }

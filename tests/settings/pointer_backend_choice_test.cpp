@@ -61,7 +61,8 @@ TEST(PointerBackendChoice, ForcedBackendThatCannotBeReachedSupportsNothing) {
     EXPECT_EQ(backend->Name(), "x11");
     EXPECT_EQ(backend->Support(), PointerSupport{});
     EXPECT_EQ(backend->Read(), PointerValues{});
-    EXPECT_FALSE(backend->Apply({.acceleration = 1}));
+    EXPECT_EQ(backend->Apply({.acceleration = 1}),
+              PointerResult::Failed("cannot open the X display :65000"));
     EXPECT_EQ(MakePointerBackend(K::None, session)->Support(), PointerSupport{});
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -91,10 +93,14 @@ TEST_F(PointerCli, WhatTheDesktopRefusesIsAnErrorNotASuccess) {
         {"no desktop", "--pointer-backend=none pointer set speed 2", "",
          "kelvctl: the desktop's pointer settings cannot be reached (none)\n"},
         {"X display that does not answer", "--pointer-backend=x11 pointer set speed 2",
-         "DISPLAY=:65000", "kelvctl: the desktop's pointer settings cannot be reached (x11)\n"},
+         "DISPLAY=:65000",
+         "kelvctl: the desktop's pointer settings cannot be reached (x11: cannot open the X "
+         "display :65000)\n"},
         {"stored, but nobody told", "--pointer-backend=kde pointer set wheel 2",
          "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent",
-         "kelvctl: kde stored the wheel lines but refused part of applying the pointer settings\n"},
+         "kelvctl: kde stored the wheel lines but refused part of applying the pointer settings: "
+         "the session bus did not pass on the change: Could not connect: No such file or "
+         "directory\n"},
         {"unknown backend", "--pointer-backend=plasma pointer", "",
          "kelvctl: pointer: --pointer-backend: takes gnome, kde, xfce, x11 or none, not 'plasma' "
          "(see kelvctl pointer --help)\n",
@@ -114,7 +120,8 @@ TEST_F(PointerCli, WhatTheDesktopRefusesIsAnErrorNotASuccess) {
     fs::create_directory(home + "/kdeglobals");
     const Result r = Run("--pointer-backend=kde pointer set wheel 7");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kelvctl: kde did not store the wheel lines\n");
+    EXPECT_EQ(r.err, "kelvctl: kde did not store the wheel lines: " + home +
+                         "/kdeglobals: " + std::strerror(EISDIR) + "\n");
     EXPECT_TRUE(fs::is_directory(home + "/kdeglobals"));
     EXPECT_NE(Run("--pointer-backend=kde pointer").out.find("wheel         unknown\n"),
               std::string::npos);
@@ -137,13 +144,17 @@ TEST_F(PointerCli, WithoutASessionBusNoneIsStarted) {
     };
     const Case cases[] = {
         {"--pointer-backend=kde pointer set wheel 2",
-         "kelvctl: kde stored the wheel lines but refused part of applying the pointer settings\n"},
+         "kelvctl: kde stored the wheel lines but refused part of applying the pointer settings: "
+         "the session bus did not pass on the change: no session bus runs\n"},
         {"--pointer-backend=xfce pointer set double-click 3",
-         "kelvctl: xfce did not store the double-click time\n"},
+         "kelvctl: xfce did not store the double-click time: xfconf did not set xsettings "
+         "/Net/DoubleClickTime: no session bus runs\n"},
         {"--pointer-backend=gnome pointer set double-click 3",
          GnomePointerSettings::SchemaInstalled()
-             ? "kelvctl: gnome did not store the double-click time\n"
-             : "kelvctl: the desktop's pointer settings cannot be reached (gnome)\n"},
+             ? "kelvctl: gnome did not store the double-click time: no session bus runs for "
+               "dconf\n"
+             : "kelvctl: the desktop's pointer settings cannot be reached (gnome: the GSettings "
+               "schema org.gnome.desktop.peripherals.mouse is not installed)\n"},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.args, env);

@@ -20,7 +20,8 @@ struct RecordingView : PointerBarsView {
 };
 
 const res::MapStringTable kTexts{{kPointerUnavailableTextKey, "Not on this desktop"},
-                                 {kPointerUnreachableTextKey, "Desktop not reachable"}};
+                                 {kPointerUnreachableTextKey, "Desktop not reachable"},
+                                 {kPointerRefusedTextKey, "Not taken:"}};
 
 struct PointerPageTest : ::testing::Test {
     // A desktop as a user left it: accelerated, double-click time off the table.
@@ -162,21 +163,29 @@ TEST_F(PointerPageTest, StepsOutOfRangeAreIgnored) {
 TEST_F(PointerPageTest, RefusedStoreKeepsTheBarAtItsStep) {
     Refresh();
     desktop.storeFails = true;
-    EXPECT_FALSE(page.MseSpd_OnClick(9));
+    EXPECT_EQ(page.MseSpd_OnClick(9), PointerResult::Failed("the store is read-only"));
     EXPECT_EQ(page.State().speedStep, 6);
     EXPECT_EQ(page.State().pointerSpeed, 10);
-    EXPECT_EQ(view.shown[PointerBar::Speed].litSteps, 6);
+    // The bar says why it did not move, until a click on it is taken.
+    EXPECT_EQ(view.shown[PointerBar::Speed],
+              (PointerBarState{6, true, "Not taken: the store is read-only"}));
+    EXPECT_EQ(page.BarState(PointerBar::Wheel).hoverText, "");
     // What the desktop has is still applied, not the refused step.
     ASSERT_EQ(desktop.applyCalls.size(), 1u);
     EXPECT_EQ(desktop.applyCalls[0].speed, 10);
+
+    desktop.storeFails = false;
+    ASSERT_TRUE(page.MseSpd_OnClick(9));
+    EXPECT_EQ(view.shown[PointerBar::Speed], (PointerBarState{9, true, ""}));
 }
 
 TEST_F(PointerPageTest, RefusedApplyIsReportedButTheStepIsStored) {
     Refresh();
     desktop.applyFails = true;
-    EXPECT_FALSE(page.MseSpd_OnClick(9));
+    EXPECT_EQ(page.MseSpd_OnClick(9), PointerResult::Failed("the session refused it"));
     EXPECT_EQ(desktop.stored.speed, 16);
-    EXPECT_EQ(view.shown[PointerBar::Speed].litSteps, 9);
+    EXPECT_EQ(view.shown[PointerBar::Speed],
+              (PointerBarState{9, true, "Not taken: the session refused it"}));
 }
 
 TEST(PointerSpeedMapping, LibinputSpeedRoundTripsEveryStepAndClampsTheRest) {

@@ -16,39 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-    std::vector<std::string> writes;  // the piece writes the mouse received
-};
+using cli::test::Result;
 
 class SettingsCli : public cli::test::KelvctlProcess {
   protected:
     // Runs kelvctl on the virtual mouse kept in "mouse.vm"; `args` is passed to the shell.
-    Result Run(const std::string& args) {
-        const cli::test::Process p = Launch(args);
-        return {p.status, p.out, p.err, Sent(p.log, "> 40 05 ")};
-    }
-
-    struct Case {
-        std::string args;
-        int status;
-        std::vector<std::string> writes;
-        std::string says;  // part of the output (status 0) or of the one-line error
-    };
-    void Check(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            const Result r = Run(c.args);
-            EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-            EXPECT_EQ(r.writes, c.writes) << c.args;
-            const std::string& said = c.status == 0 ? r.out : r.err;
-            EXPECT_NE(said.find(c.says), std::string::npos) << c.args << ": " << said;
-            if (c.status != 0) {
-                EXPECT_TRUE(r.err.starts_with("kelvctl: ")) << r.err;
-                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-            }
-        }
-    }
+    // Piece writes are kept.
+    Result Run(const std::string& args) { return RunSending(args, {"> 40 05 "}); }
+    void Check(const std::vector<cli::test::CommandCase>& cases) { ExpectCases(cases, "> 40 05 "); }
 };
 
 // The default image: Sync lighting in mode 2, four DPI levels with level 2 current, 1000 Hz,

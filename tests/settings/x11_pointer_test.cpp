@@ -75,8 +75,9 @@ TEST_F(X11PointerTest, ReapplyingWhatWasReadKeepsAFactorSetElsewhere) {
 
 TEST_F(X11PointerTest, NegativeValuesAreRefusedAndChangeNothing) {
     X11PointerSettings x11;
-    EXPECT_FALSE(x11.Apply({.threshold1 = -5}));
-    EXPECT_FALSE(x11.Apply({.acceleration = -1, .threshold1 = 9}));
+    const PointerResult refused = PointerResult::Failed("a negative acceleration or threshold");
+    EXPECT_EQ(x11.Apply({.threshold1 = -5}), refused);
+    EXPECT_EQ(x11.Apply({.acceleration = -1, .threshold1 = 9}), refused);
     EXPECT_EQ(PointerControl(), (Control{2, 1, 4}));
 }
 

@@ -59,7 +59,8 @@ TEST_F(XfcePointerTest, SpeedGoesToEveryKnownDevice) {
 
 TEST_F(XfcePointerTest, WithoutAnyDeviceTheSpeedIsNotPretendedStored) {
     XfcePointerSettings xfce({});
-    EXPECT_FALSE(xfce.Store({.speed = 14}));
+    EXPECT_EQ(xfce.Store({.speed = 14}),
+              PointerResult::Failed("no pointer device to give the speed to"));
 }
 
 TEST_F(XfcePointerTest, ValuesOfTheWrongTypeAreNotRead) {

@@ -18,17 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using cli::test::Result;
 
 class Kelvctl : public cli::test::KelvctlProcess {
   protected:
     // Runs kelvctl on the virtual mouse kept in "mouse.vm" (made on first use).
     Result Run(const std::string& args, const std::string& mouse = "--virtual-mouse") {
-        const cli::test::Process p = Launch(args, mouse);
-        return {p.status, p.out, p.err};
+        return RunSending(args, {}, mouse);
     }
     static std::vector<std::uint8_t> Bytes(const std::string& path) {
         const std::string s = Slurp(path);
@@ -38,9 +34,6 @@ class Kelvctl : public cli::test::KelvctlProcess {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-    }
-    static bool OneLine(const std::string& text) {
-        return !text.empty() && text.find('\n') == text.size() - 1;
     }
 };
 
