@@ -101,7 +101,9 @@ TEST(OpenError, NoneForWhatOpens) {
     ASSERT_EQ(cli::Run({"--virtual-mouse", "--virtual-decoys", "list", "--json"}, out, err, clock),
               0)
         << err.str();
-    for (const auto& row : nlohmann::json::parse(out.str()).at("interfaces")) {
+    // Kept whole: a range-for over a member of the parsed temporary reads freed memory.
+    const nlohmann::json listing = nlohmann::json::parse(out.str());
+    for (const auto& row : listing.at("interfaces")) {
         EXPECT_EQ(row.at("openable"), true);
         EXPECT_TRUE(row.at("openError").is_null());
     }
