@@ -1,6 +1,6 @@
 // Any command line for kelvctl (the input's lines are the words), run in-process on a virtual
-// mouse kept in memory, with time that never really passes: it ends with status 0 or 1, and an
-// error is one line. Words that would reach beyond its own empty folder (a "/", standard input
+// mouse kept in memory, with time that never really passes: it ends with status 0, 1 or 2 (a
+// wrong command line), and an error is one line. Words that would reach beyond its own empty folder (a "/", standard input
 // as "-") are left out; the desktop's pointer settings are a session of its own.
 #include <unistd.h>
 
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream out, err;
     kelv::device::testing::FakeClock clock;
     const int status = kelv::cli::Run(args, out, err, clock);
-    if (status != 0 && status != 1) __builtin_trap();
+    if (status < 0 || status > 2) __builtin_trap();
     const std::string text = err.str();
     if (text.starts_with("kelvctl: ") && text.find('\n') != text.size() - 1) __builtin_trap();
     std::error_code ec;
