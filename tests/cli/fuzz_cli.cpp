@@ -1,7 +1,8 @@
 // Any command line for kelvctl (the input's lines are the words), run in-process on a virtual
 // mouse kept in memory, with time that never really passes: it ends with status 0, 1 or 2 (a
-// wrong command line), and an error is one line. Words that would reach beyond its own empty folder (a "/", standard input
-// as "-") are left out; the desktop's pointer settings are a session of its own.
+// wrong command line), and an error is one line. Words that would reach beyond its own empty folder
+// (a "/", standard input as "-") are left out; the desktop's pointer settings are a session of its
+// own.
 #include <unistd.h>
 
 #include <cstddef>
